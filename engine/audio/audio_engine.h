@@ -1,0 +1,40 @@
+// The audio interface every screen uses. Effect ids are unique and never 0; stopping an unknown
+// or finished id is harmless. Volumes are 0..1. The backend (SDL2_mixer in the window, a
+// recording one headless and in tests) is installed once at start-up; without one, a silent
+// recording backend is used. Every call is traced ("sound", "sound_stop", "music", ...).
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    // Starts an effect; returns the backend's id (never 0).
+    virtual unsigned playEffect(const std::string& fullPath, bool loop, float volume) = 0;
+    virtual void stopEffect(unsigned id) = 0;
+    virtual void stopAllEffects() = 0;
+    virtual void setEffectsVolume(float v) = 0;
+    virtual void playMusic(const std::string& fullPath, bool loop) = 0;
+    virtual void setMusicVolume(float v) = 0;
+};
+
+class AudioEngine {
+public:
+    static AudioEngine* getInstance();
+    void setBackend(std::unique_ptr<AudioBackend> backend);
+    AudioBackend* getBackend() const;
+
+    unsigned playEffect(const std::string& file, bool loop = false);
+    void stopEffect(unsigned id);
+    void stopAllEffects();
+    void playBackgroundMusic(const std::string& file, bool loop = true);
+    void setBackgroundMusicVolume(float v);
+    float getBackgroundMusicVolume() const;
+    void setEffectsVolume(float v);
+    float getEffectsVolume() const;
+};
+
+}  // namespace eng
