@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace eng {
 
@@ -19,6 +20,8 @@ public:
     virtual void setEffectsVolume(float v) = 0;
     virtual void playMusic(const std::string& fullPath, bool loop) = 0;
     virtual void setMusicVolume(float v) = 0;
+    // Whether a backend id still sounds; backends that cannot tell say false.
+    virtual bool isEffectPlaying(unsigned /*id*/) const { return false; }
 };
 
 class AudioEngine {
@@ -35,6 +38,17 @@ public:
     float getBackgroundMusicVolume() const;
     void setEffectsVolume(float v);
     float getEffectsVolume() const;
+    // False for unknown, stopped, finished and silent (missing-file) effects.
+    bool isEffectPlaying(unsigned id) const;
+
+private:
+    AudioEngine();
+    std::unique_ptr<AudioBackend> backend_;
+    // Our ids (what the game holds) to the backend's; 0 marks a silent effect of a missing file.
+    std::unordered_map<unsigned, unsigned> effects_;
+    unsigned nextId_ = 1;
+    float musicVolume_ = 1;
+    float effectsVolume_ = 1;
 };
 
 }  // namespace eng

@@ -6,13 +6,17 @@
 // empty, with one log line. Every write and flush is traced ("setting", "flush").
 #pragma once
 
+#include <map>
 #include <string>
+#include <variant>
 
 namespace eng {
 
 class SettingsStore {
 public:
     static SettingsStore* getInstance();
+    // The store's file inside the data folder: open(getWritablePath() + kFileName).
+    static constexpr const char* kFileName = "settings.txt";
 
     // Loads from `path` (the data folder's store file); missing file: empty store.
     void open(const std::string& path);
@@ -26,6 +30,24 @@ public:
     void setIntegerForKey(const std::string& key, int v);
     void setStringForKey(const std::string& key, const std::string& v);
     bool flush();  // false when the file could not be written (logged)
+
+    // Until open() the store lives in memory only and flush() has nothing to write.
+    const std::string& getPath() const { return path_; }
+
+    // The file format, exposed for tests and tools: a header line, one "type key value"
+    // line per entry (b, i or s; key and value percent-escaped), and a closing line with
+    // the entry count and a CRC-32 of everything before it, so truncation is detected.
+    using Entry = std::variant<bool, int, std::string>;
+    using Entries = std::map<std::string, Entry>;
+    static std::string serialize(const Entries& entries);
+    // False (with a reason) when the text is not a complete, well-formed store.
+    static bool parse(const std::string& text, Entries& out, std::string& error);
+
+private:
+    void set(const std::string& key, Entry v);
+    std::string path_;
+    Entries entries_;
+    bool dirty_ = false;
 };
 
 }  // namespace eng

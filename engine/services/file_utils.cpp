@@ -1,0 +1,125 @@
+#include "engine/services/file_utils.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "engine/base/log.h"
+#include "engine/base/trace.h"
+#include "engine/services/atomic_file.h"
+
+namespace fs = std::filesystem;
+
+namespace eng {
+namespace {
+
+// True when `p` is `root` or lies below it; both must be canonical.
+bool isInside(const fs::path& root, const fs::path& p) {
+    auto r = root.begin();
+    auto q = p.begin();
+    for (; r != root.end(); ++r, ++q) {
+        if (q == p.end() || *r != *q) return false;
+    }
+    return true;
+}
+
+// A name relative to some folder that stays inside it without any help from the file
+// system: not absolute, no "..", no NUL.
+bool isPlainRelativeName(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    fs::path p(name);
+    if (p.is_absolute() || !p.has_filename()) return false;
+    for (const fs::path& part : p) {
+        if (part == "..") return false;
+    }
+    return true;
+}
+
+std::string defaultWritablePath() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+        return std::string(xdg) + "/wardlebee";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home == '/') {
+        return std::string(home) + "/.local/share/wardlebee";
+    }
+    return "wardlebee-data";
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils instance;
+    return &instance;
+}
+
+void FileUtils::setAssetRoot(const std::string& dir) { assetRoot_ = dir; }
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty() || name.find('\0') != std::string::npos) return {};
+    if (fs::path(name).is_absolute()) return {};
+
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(assetRoot_.empty() ? fs::path(".") : fs::path(assetRoot_), ec);
+    if (ec) return {};
+    // weakly_canonical follows every symlink that exists, so a link pointing out of the root
+    // shows up here as a path outside it.
+    fs::path full = fs::weakly_canonical(root / name, ec);
+    if (ec || !isInside(root, full)) return {};
+    if (!fs::is_regular_file(full, ec)) return {};
+    return full.string();
+}
+
+bool FileUtils::getBytes(const std::string& name, std::vector<uint8_t>& out, size_t maxBytes) const {
+    out.clear();
+    std::string path = fullPathForFilename(name);
+    if (path.empty()) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<uint64_t>(size) > maxBytes) return false;
+    in.seekg(0, std::ios::beg);
+    out.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    std::vector<uint8_t> bytes;
+    if (!getBytes(name, bytes)) return {};
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void FileUtils::setWritablePath(const std::string& dir) { writablePath_ = dir; }
+
+std::string FileUtils::getWritablePath() const {
+    std::string dir = writablePath_.empty() ? defaultWritablePath() : writablePath_;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) log("cannot create the data folder %s: %s", dir.c_str(), ec.message().c_str());
+    if (dir.back() != '/') dir += '/';
+    return dir;
+}
+
+bool FileUtils::writeFileAtomically(const std::string& relName, const std::vector<uint8_t>& bytes) {
+    if (!isPlainRelativeName(relName)) {
+        log("not writing \"%s\": names must stay inside the data folder", relName.c_str());
+        return false;
+    }
+    const std::string path = getWritablePath() + relName;
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    std::string error;
+    if (!replaceFileAtomically(path, bytes.data(), bytes.size(), error)) {
+        log("cannot write %s: %s", path.c_str(), error.c_str());
+        return false;
+    }
+    trace::emit("file_written", {{"path", relName}});
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,313 @@
+#include "engine/services/settings_store.h"
+
+#include <signal.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/base/log.h"
+#include "engine/base/trace.h"
+#include "engine/services/atomic_file.h"
+
+namespace fs = std::filesystem;
+
+namespace eng {
+namespace {
+
+constexpr const char* kHeader = "# wardlebee settings 1\n";
+
+bool needsEscape(unsigned char c) { return c <= 0x20 || c == 0x7f || c == '%'; }
+
+std::string escape(const std::string& s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char c : s) {
+        if (needsEscape(c)) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool unescape(std::string_view s, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '%') {
+            if (i + 2 >= s.size()) return false;
+            int hi = hexDigit(s[i + 1]);
+            int lo = hexDigit(s[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else if (needsEscape(static_cast<unsigned char>(c))) {
+            return false;
+        } else {
+            out += c;
+        }
+    }
+    return true;
+}
+
+template <class Int>
+bool parseInt(std::string_view s, Int& v) {
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+uint32_t crcOf(std::string_view s) {
+    return static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+}
+
+std::string hex32(uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08x", v);
+    return buf;
+}
+
+bool parseLine(std::string_view line, SettingsStore::Entries& out, std::string& error) {
+    if (line.size() < 3 || line[1] != ' ') {
+        error = "malformed line";
+        return false;
+    }
+    size_t sp = line.find(' ', 2);
+    if (sp == std::string_view::npos) {
+        error = "line without a value";
+        return false;
+    }
+    std::string key, text;
+    if (!unescape(line.substr(2, sp - 2), key) ||
+        !unescape(line.substr(sp + 1), text)) {
+        error = "bad escape";
+        return false;
+    }
+    SettingsStore::Entry v;
+    switch (line[0]) {
+        case 'b':
+            if (text != "true" && text != "false") {
+                error = "bad bool for " + key;
+                return false;
+            }
+            v = text == "true";
+            break;
+        case 'i': {
+            int i = 0;
+            if (!parseInt(text, i)) {
+                error = "bad integer for " + key;
+                return false;
+            }
+            v = i;
+            break;
+        }
+        case 's':
+            v = std::move(text);
+            break;
+        default:
+            error = "unknown type";
+            return false;
+    }
+    if (!out.emplace(key, std::move(v)).second) {
+        error = "duplicate key " + key;
+        return false;
+    }
+    return true;
+}
+
+// The first "<path>.corrupt-N" that does not exist yet, so earlier damaged files are kept too.
+std::string asideName(const std::string& path) {
+    for (int n = 1;; ++n) {
+        std::string candidate = path + ".corrupt-" + std::to_string(n);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
+    }
+}
+
+// Temporary files of flushes that were killed midway: ".<name>.tmp-<pid>" of dead processes.
+void removeStaleTemporaries(const std::string& path) {
+    fs::path p(path);
+    std::string prefix = "." + p.filename().string() + ".tmp-";
+    fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        int pid = 0;
+        if (!parseInt(std::string_view(name).substr(prefix.size()), pid) || pid <= 0) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still alive (or not ours)
+        fs::remove(entry.path(), ec);
+    }
+}
+
+trace::Field traceValue(const SettingsStore::Entry& v) {
+    if (auto* b = std::get_if<bool>(&v)) return {"value", *b};
+    if (auto* i = std::get_if<int>(&v)) return {"value", *i};
+    return {"value", std::get<std::string>(v)};
+}
+
+}  // namespace
+
+SettingsStore* SettingsStore::getInstance() {
+    static SettingsStore instance;
+    return &instance;
+}
+
+std::string SettingsStore::serialize(const Entries& entries) {
+    std::string out = kHeader;
+    for (const auto& [key, v] : entries) {
+        if (auto* b = std::get_if<bool>(&v)) {
+            out += "b " + escape(key) + (*b ? " true\n" : " false\n");
+        } else if (auto* i = std::get_if<int>(&v)) {
+            out += "i " + escape(key) + " " + std::to_string(*i) + "\n";
+        } else {
+            out += "s " + escape(key) + " " + escape(std::get<std::string>(v)) + "\n";
+        }
+    }
+    out += "end " + std::to_string(entries.size()) + " " + hex32(crcOf(out)) + "\n";
+    return out;
+}
+
+bool SettingsStore::parse(const std::string& text, Entries& out, std::string& error) {
+    out.clear();
+    const std::string_view all(text);
+    if (all.substr(0, std::char_traits<char>::length(kHeader)) != kHeader) {
+        error = "unknown header";
+        return false;
+    }
+    size_t pos = std::char_traits<char>::length(kHeader);
+    while (true) {
+        size_t nl = all.find('\n', pos);
+        if (nl == std::string_view::npos) {
+            error = "truncated";
+            return false;
+        }
+        std::string_view line = all.substr(pos, nl - pos);
+        if (line.substr(0, 4) == "end ") {
+            std::string_view rest = line.substr(4);
+            size_t sp = rest.find(' ');
+            size_t count = 0;
+            if (sp == std::string_view::npos || !parseInt(rest.substr(0, sp), count) ||
+                rest.substr(sp + 1) != hex32(crcOf(all.substr(0, pos)))) {
+                error = "checksum mismatch";
+                return false;
+            }
+            if (count != out.size() || nl + 1 != all.size()) {
+                error = "entry count or length mismatch";
+                return false;
+            }
+            return true;
+        }
+        if (!parseLine(line, out, error)) return false;
+        pos = nl + 1;
+    }
+}
+
+void SettingsStore::open(const std::string& path) {
+    path_ = path;
+    entries_.clear();
+    dirty_ = false;
+    if (path.empty()) return;  // memory only
+    removeStaleTemporaries(path);
+
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buf;
+    buf << in.rdbuf();
+    std::string error;
+    if (in && parse(buf.str(), entries_, error)) return;
+    if (error.empty()) error = "unreadable";
+
+    entries_.clear();
+    std::string aside = asideName(path);
+    fs::rename(path, aside, ec);
+    if (ec) {
+        log("settings store %s is damaged (%s) and could not be moved aside (%s); starting empty",
+            path.c_str(), error.c_str(), ec.message().c_str());
+    } else {
+        log("settings store %s is damaged (%s); kept aside as %s; starting empty", path.c_str(),
+            error.c_str(), aside.c_str());
+    }
+}
+
+void SettingsStore::clear() {
+    entries_.clear();
+    dirty_ = true;
+}
+
+bool SettingsStore::hasKey(const std::string& key) const { return entries_.count(key) != 0; }
+
+bool SettingsStore::getBoolForKey(const std::string& key) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return false;
+    if (auto* b = std::get_if<bool>(&it->second)) return *b;
+    if (auto* i = std::get_if<int>(&it->second)) return *i != 0;
+    const std::string& s = std::get<std::string>(it->second);
+    return s == "true" || s == "1";
+}
+
+int SettingsStore::getIntegerForKey(const std::string& key) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return 0;
+    if (auto* b = std::get_if<bool>(&it->second)) return *b ? 1 : 0;
+    if (auto* i = std::get_if<int>(&it->second)) return *i;
+    int v = 0;
+    return parseInt(std::get<std::string>(it->second), v) ? v : 0;
+}
+
+std::string SettingsStore::getStringForKey(const std::string& key) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return {};
+    if (auto* b = std::get_if<bool>(&it->second)) return *b ? "true" : "false";
+    if (auto* i = std::get_if<int>(&it->second)) return std::to_string(*i);
+    return std::get<std::string>(it->second);
+}
+
+void SettingsStore::set(const std::string& key, Entry v) {
+    trace::emit("setting", {{"key", key}, traceValue(v)});
+    auto it = entries_.find(key);
+    if (it != entries_.end() && it->second == v) return;
+    entries_[key] = std::move(v);
+    dirty_ = true;
+}
+
+void SettingsStore::setBoolForKey(const std::string& key, bool v) { set(key, v); }
+void SettingsStore::setIntegerForKey(const std::string& key, int v) { set(key, v); }
+void SettingsStore::setStringForKey(const std::string& key, const std::string& v) { set(key, v); }
+
+bool SettingsStore::flush() {
+    trace::emit("flush");
+    if (path_.empty() || !dirty_) return true;
+    std::error_code ec;
+    fs::path parent = fs::path(path_).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    const std::string text = serialize(entries_);
+    std::string error;
+    if (!replaceFileAtomically(path_, text.data(), text.size(), error)) {
+        log("cannot save the settings store %s: %s", path_.c_str(), error.c_str());
+        return false;
+    }
+    dirty_ = false;
+    return true;
+}
+
+}  // namespace eng

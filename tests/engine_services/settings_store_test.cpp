@@ -1,0 +1,253 @@
+#include "engine/services/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <random>
+
+#include "test_support.h"
+
+using eng::SettingsStore;
+using testing_support::Capture;
+using testing_support::TempDir;
+
+namespace {
+
+SettingsStore* freshStore(const std::string& path) {
+    SettingsStore* s = SettingsStore::getInstance();
+    s->open(path);
+    return s;
+}
+
+}  // namespace
+
+TEST(SettingsStore, ValuesSurviveFlushAndReopenWithAwkwardKeysAndValues) {
+    TempDir dir;
+    const std::string path = dir.file("store.txt");
+    SettingsStore* s = freshStore(path);
+    s->setBoolForKey("FromBathView", true);
+    s->setBoolForKey("off", false);
+    s->setIntegerForKey("SpineIndex", 7);
+    s->setIntegerForKey("min", INT_MIN);
+    s->setIntegerForKey("max", INT_MAX);
+    s->setStringForKey("SpineDataFlag_Panda Front", "a b\nc%20d\t\x01 é");
+    s->setStringForKey("empty", "");
+    s->setStringForKey("key with = and %", "x");
+    s->setIntegerForKey("", 9);
+    // A write is visible before any flush.
+    EXPECT_EQ(s->getIntegerForKey("SpineIndex"), 7);
+    ASSERT_TRUE(s->flush());
+
+    s = freshStore(path);
+    EXPECT_TRUE(s->getBoolForKey("FromBathView"));
+    EXPECT_FALSE(s->getBoolForKey("off"));
+    EXPECT_TRUE(s->hasKey("off"));
+    EXPECT_EQ(s->getIntegerForKey("SpineIndex"), 7);
+    EXPECT_EQ(s->getIntegerForKey("min"), INT_MIN);
+    EXPECT_EQ(s->getIntegerForKey("max"), INT_MAX);
+    EXPECT_EQ(s->getStringForKey("SpineDataFlag_Panda Front"), "a b\nc%20d\t\x01 é");
+    EXPECT_TRUE(s->hasKey("empty"));
+    EXPECT_EQ(s->getStringForKey("empty"), "");
+    EXPECT_EQ(s->getStringForKey("key with = and %"), "x");
+    EXPECT_EQ(s->getIntegerForKey(""), 9);
+    // Absent keys read neutral.
+    EXPECT_FALSE(s->hasKey("absent"));
+    EXPECT_FALSE(s->getBoolForKey("absent"));
+    EXPECT_EQ(s->getIntegerForKey("absent"), 0);
+    EXPECT_EQ(s->getStringForKey("absent"), "");
+}
+
+TEST(SettingsStore, ClearStartsEmptyAndPersistsEmpty) {
+    TempDir dir;
+    SettingsStore* s = freshStore(dir.file("store.txt"));
+    s->setBoolForKey("FromDrinkView", true);
+    ASSERT_TRUE(s->flush());
+    s->clear();
+    EXPECT_FALSE(s->getBoolForKey("FromDrinkView"));
+    ASSERT_TRUE(s->flush());
+    s = freshStore(dir.file("store.txt"));
+    EXPECT_FALSE(s->hasKey("FromDrinkView"));
+}
+
+TEST(SettingsStore, ReadsAcrossTypes) {
+    SettingsStore* s = freshStore("");  // memory only
+    s->setBoolForKey("b", true);
+    s->setIntegerForKey("i", 0);
+    s->setStringForKey("n", "42");
+    s->setStringForKey("w", "word");
+    EXPECT_EQ(s->getIntegerForKey("b"), 1);
+    EXPECT_EQ(s->getStringForKey("b"), "true");
+    EXPECT_FALSE(s->getBoolForKey("i"));
+    EXPECT_EQ(s->getStringForKey("i"), "0");
+    EXPECT_EQ(s->getIntegerForKey("n"), 42);
+    EXPECT_EQ(s->getIntegerForKey("w"), 0);
+    EXPECT_FALSE(s->getBoolForKey("w"));
+}
+
+TEST(SettingsStore, TracesEveryWriteWithTypedValueAndEveryFlush) {
+    TempDir dir;
+    SettingsStore* s = freshStore(dir.file("store.txt"));
+    Capture cap;
+    s->setBoolForKey("FromBathView", true);
+    s->setIntegerForKey("SpineIndex", -3);
+    s->setStringForKey("MyMultiLanguageID", "d\"e");
+    s->flush();
+    s->flush();  // nothing changed: still traced, nothing rewritten
+    EXPECT_EQ(cap.trace, (std::vector<std::string>{
+                             R"({"t":0.000,"ev":"setting","key":"FromBathView","value":true})",
+                             R"({"t":0.000,"ev":"setting","key":"SpineIndex","value":-3})",
+                             R"({"t":0.000,"ev":"setting","key":"MyMultiLanguageID","value":"d\"e"})",
+                             R"({"t":0.000,"ev":"flush"})",
+                             R"({"t":0.000,"ev":"flush"})",
+                         }));
+}
+
+TEST(SettingsStore, EveryTruncationOrSingleByteDamageOfAFileIsDetected) {
+    SettingsStore::Entries entries{{"FromBathView", true}, {"SpineIndex", 12}, {"Name", std::string("a b")}};
+    const std::string text = SettingsStore::serialize(entries);
+    SettingsStore::Entries out;
+    std::string error;
+    ASSERT_TRUE(SettingsStore::parse(text, out, error)) << error;
+    EXPECT_EQ(out, entries);
+    for (size_t n = 0; n < text.size(); ++n) {
+        EXPECT_FALSE(SettingsStore::parse(text.substr(0, n), out, error)) << "prefix of " << n;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        std::string damaged = text;
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x04);
+        EXPECT_FALSE(SettingsStore::parse(damaged, out, error)) << "flipped byte " << i;
+    }
+    EXPECT_FALSE(SettingsStore::parse(text + "b extra true\n", out, error));
+}
+
+TEST(SettingsStore, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
+    const std::string valid = SettingsStore::serialize({{"FromBathView", true}});
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"garbage", "\x7f" "ELF\x01\x02 not a store"},
+        {"empty file", ""},
+        {"truncated", valid.substr(0, valid.size() / 2)},
+        {"foreign text", "FromBathView=true\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("store.txt", c.content);
+        dir.write("store.txt.corrupt-1", "an earlier damaged file");
+        Capture cap;
+        SettingsStore* s = freshStore(dir.file("store.txt"));
+        EXPECT_FALSE(s->hasKey("FromBathView"));
+        ASSERT_EQ(cap.logs.size(), 1u);
+        EXPECT_NE(cap.logs[0].find("store.txt.corrupt-2"), std::string::npos) << cap.logs[0];
+        EXPECT_EQ(testing_support::readFile(dir.file("store.txt.corrupt-2")), c.content);
+        EXPECT_EQ(testing_support::readFile(dir.file("store.txt.corrupt-1")), "an earlier damaged file");
+        // The game goes on and can save again.
+        s->setBoolForKey("FromBathView", true);
+        EXPECT_TRUE(s->flush());
+        EXPECT_TRUE(freshStore(dir.file("store.txt"))->getBoolForKey("FromBathView"));
+    }
+}
+
+TEST(SettingsStore, FailedFlushIsReportedAndKeepsValues) {
+    TempDir dir;
+    dir.write("not-a-folder", "x");
+    SettingsStore* s = freshStore(dir.file("not-a-folder/store.txt"));
+    Capture cap;
+    s->setIntegerForKey("SpineIndex", 5);
+    EXPECT_FALSE(s->flush());
+    EXPECT_EQ(cap.logs.size(), 1u);
+    EXPECT_EQ(s->getIntegerForKey("SpineIndex"), 5);
+}
+
+// A real child process writes generation after generation and reports each finished flush
+// through a pipe; it is killed with SIGKILL at a random moment. The file must then hold the
+// last reported generation or the one being written, complete, and nothing else.
+namespace {
+
+constexpr int kKeys = 60;
+
+void writeGeneration(SettingsStore* s, int g) {
+    for (int k = 0; k < kKeys; ++k) s->setIntegerForKey("k" + std::to_string(k), g * kKeys + k);
+    s->setStringForKey("text", std::string(static_cast<size_t>(200 + g % 50), static_cast<char>('a' + g % 26)));
+    s->setBoolForKey("odd", g % 2 == 1);
+    s->setIntegerForKey("gen", g);
+}
+
+[[noreturn]] void childLoop(const std::string& path, int reportFd) {
+    SettingsStore* s = SettingsStore::getInstance();
+    s->open(path);
+    for (int g = s->getIntegerForKey("gen") + 1;; ++g) {
+        writeGeneration(s, g);
+        if (!s->flush()) _exit(3);
+        if (write(reportFd, &g, sizeof g) != sizeof g) _exit(4);
+    }
+}
+
+// Empty when the store holds generation g consistently.
+std::string checkGeneration(SettingsStore* s, int g) {
+    if (g == 0) return s->hasKey("k0") ? "leftovers before the first flush" : "";
+    for (int k = 0; k < kKeys; ++k) {
+        if (s->getIntegerForKey("k" + std::to_string(k)) != g * kKeys + k) return "key k" + std::to_string(k);
+    }
+    if (s->getStringForKey("text") != std::string(static_cast<size_t>(200 + g % 50), static_cast<char>('a' + g % 26))) return "text";
+    if (s->getBoolForKey("odd") != (g % 2 == 1)) return "odd";
+    return {};
+}
+
+}  // namespace
+
+TEST(SettingsStoreCrashSafety, KillAtAnyMomentLeavesTheStateBeforeOrAfterAFlush) {
+    const bool soak = std::getenv("WARDLEBEE_SOAK") != nullptr;
+    const int kills = soak ? 3000 : 200;
+    TempDir dir;
+    const std::string path = dir.file("store.txt");
+    std::mt19937 rng(20261201);
+    std::uniform_int_distribution<int> delayUs(0, soak ? 5000 : 1500);
+    int flushesSeen = 0;
+    Capture cap;     // keeps the child's and our log lines off stderr, and counts them
+
+    for (int i = 0; i < kills; ++i) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            childLoop(path, fds[1]);
+        }
+        close(fds[1]);
+        // Wait for the child's first finished flush, so that the kill lands inside its loop
+        // of flushes however slowly it started (sanitizers make fork and start-up slow).
+        int first = 0;
+        ASSERT_EQ(read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+        usleep(static_cast<useconds_t>(delayUs(rng)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "child stopped by itself, status " << status;
+
+        int last = first, g = 0;
+        ++flushesSeen;
+        while (read(fds[0], &g, sizeof g) == sizeof g) {
+            last = g;
+            ++flushesSeen;
+        }
+        close(fds[0]);
+
+        SettingsStore* s = SettingsStore::getInstance();
+        s->open(path);
+        ASSERT_TRUE(cap.logs.empty()) << "kill " << i << ": " << cap.logs[0];
+        int now = s->getIntegerForKey("gen");
+        ASSERT_TRUE(now == last || now == last + 1) << "kill " << i << ": on disk " << now << ", last reported " << last;
+        ASSERT_EQ(checkGeneration(s, now), "") << "kill " << i << ", generation " << now;
+        // open() cleared the dead child's temporary file; nothing else is left behind.
+        std::vector<std::string> left = dir.entries();
+        ASSERT_TRUE(left.empty() || left == std::vector<std::string>{"store.txt"}) << left.size() << " files, first " << left[0];
+    }
+    std::printf("%d kills, %d flushes reported\n", kills, flushesSeen);
+}

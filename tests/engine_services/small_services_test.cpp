@@ -1,0 +1,118 @@
+// Random source, notifications, message box and device language.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/services/device.h"
+#include "engine/services/message_box.h"
+#include "engine/services/notification_center.h"
+#include "engine/services/random.h"
+#include "test_support.h"
+
+using testing_support::Capture;
+
+TEST(Random, MatchesThePublishedReferenceSequenceAndRepeatsPerSeed) {
+    // The reference generator's demo output for seed 42 on stream 54.
+    eng::Random::seed(42);
+    const uint32_t expected[] = {0xa15c02b7, 0x7b47f409, 0xba1d3330, 0x83d2f293, 0xbfa4784b, 0xcbed606e};
+    for (uint32_t e : expected) EXPECT_EQ(eng::Random::next(), e);
+
+    std::vector<uint32_t> a, b;
+    eng::Random::seed(7);
+    for (int i = 0; i < 100; ++i) a.push_back(eng::Random::next());
+    eng::Random::seed(7);
+    for (int i = 0; i < 100; ++i) b.push_back(eng::Random::next());
+    EXPECT_EQ(a, b);
+    eng::Random::seed(8);
+    EXPECT_NE(eng::Random::next(), a[0]);
+}
+
+TEST(Random, BoundedDrawsStayInRangeAndReachBothEnds) {
+    eng::Random::seed(1);
+    const struct {
+        int lo, hi;
+    } ranges[] = {{0, 1}, {-3, 3}, {5, 5}, {9, 2}, {INT32_MIN, INT32_MAX}};
+    for (const auto& r : ranges) {
+        int seenLo = 0, seenHi = 0;
+        for (int i = 0; i < 2000; ++i) {
+            int v = eng::Random::range(r.lo, r.hi);
+            ASSERT_GE(v, r.lo);
+            ASSERT_LE(v, std::max(r.lo, r.hi));
+            seenLo += v == r.lo;
+            seenHi += v == std::max(r.lo, r.hi);
+        }
+        if (int64_t{r.hi} - r.lo < 100) {
+            EXPECT_GT(seenLo, 0) << r.lo << ".." << r.hi;
+            EXPECT_GT(seenHi, 0) << r.lo << ".." << r.hi;
+        }
+    }
+    EXPECT_EQ(eng::Random::below(0), 0u);
+    for (int i = 0; i < 1000; ++i) {
+        float f = eng::Random::nextFloat();
+        ASSERT_GE(f, 0.0f);
+        ASSERT_LT(f, 1.0f);
+    }
+}
+
+TEST(NotificationCenter, ObserversRunInOrderAndMayRemoveThemselvesWhilePosted) {
+    auto* nc = eng::NotificationCenter::getInstance();
+    std::vector<std::string> calls;
+    int a = 0, b = 0, c = 0;
+    nc->addObserver(&a, "event_come_to_foreground", [&] {
+        calls.push_back("a");
+        nc->removeObserver(&a);
+        nc->removeObserver(&b);  // removed before its turn: not called
+    });
+    nc->addObserver(&b, "event_come_to_foreground", [&] { calls.push_back("b"); });
+    nc->addObserver(&c, "event_come_to_foreground", [&] {
+        calls.push_back("c");
+        nc->addObserver(&a, "event_come_to_foreground", [&] { calls.push_back("a2"); });
+    });
+    nc->addObserver(&c, "other", [&] { calls.push_back("other"); });
+
+    Capture cap;
+    nc->postNotification("event_come_to_foreground");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(cap.trace, std::vector<std::string>{R"({"t":0.000,"ev":"notify","name":"event_come_to_foreground"})"});
+    calls.clear();
+    nc->removeObserver(&c, "event_come_to_foreground");
+    nc->postNotification("event_come_to_foreground");
+    nc->postNotification("other");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a2", "other"}));
+    nc->removeAllObservers();
+    calls.clear();
+    nc->postNotification("other");
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST(MessageBox, IsTracedAndHandedToTheInstalledHandler) {
+    std::string got;
+    eng::setMessageBoxHandler([&](const std::string& text, const std::string& title) { got = title + "|" + text; });
+    Capture cap;
+    eng::showMessageBox("No network", "Sorry");
+    eng::setMessageBoxHandler({});
+    EXPECT_EQ(got, "Sorry|No network");
+    EXPECT_EQ(cap.trace, std::vector<std::string>{R"({"t":0.000,"ev":"messagebox","text":"No network","title":"Sorry"})"});
+}
+
+TEST(Device, LanguageCodeFromOverrideOrLocale) {
+    const struct {
+        const char* locale;
+        const char* code;
+    } cases[] = {{"de_DE.UTF-8", "de"}, {"fr", "fr"}, {"PT_br", "pt"}, {"sr@latin", "sr"},
+                 {"C", ""}, {"POSIX", ""}, {"C.UTF-8", ""}, {"", ""}, {"1x", ""}};
+    for (const auto& c : cases) EXPECT_EQ(eng::Device::languageFromLocale(c.locale), c.code) << c.locale;
+
+    setenv("LC_ALL", "", 1);
+    setenv("LC_MESSAGES", "es_ES.UTF-8", 1);
+    setenv("LANG", "it_IT.UTF-8", 1);
+    EXPECT_EQ(eng::Device::getLanguageCode(), "es");
+    unsetenv("LC_MESSAGES");
+    EXPECT_EQ(eng::Device::getLanguageCode(), "it");
+    setenv("LANG", "C", 1);
+    EXPECT_EQ(eng::Device::getLanguageCode(), "en");
+    eng::Device::setLanguageCode("ja");
+    EXPECT_EQ(eng::Device::getLanguageCode(), "ja");
+    eng::Device::setLanguageCode("");
+    EXPECT_EQ(eng::Device::getLanguageCode(), "en");
+}
