@@ -5,6 +5,9 @@
 //    elapsed (instant steps at its start run then) and advances by dt from the next frame on.
 //  - A sequence hands the leftover time of a finished step to the next step in the same
 //    frame, so timelines do not drift.
+//  - Time is accumulated in double precision and a duration counts as reached within a
+//    millionth of itself (timeReached), so 60 frames of 1/60 s make exactly 1 s while a
+//    0.00001 s step still takes one frame.
 #pragma once
 
 #include <functional>
@@ -17,6 +20,12 @@
 namespace eng {
 
 class Node;
+
+// Whether `elapsed` seconds complete `duration`: float durations and float frame times do
+// not add up exactly, so a relative tolerance of one millionth decides.
+constexpr bool timeReached(double elapsed, double duration) {
+    return elapsed >= duration - duration * 1e-6;
+}
 
 class Action : public Ref {
 public:
@@ -46,6 +55,9 @@ class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return duration_; }
     void setDuration(float d) { duration_ = d; }
+    // Once done: the part of the time given to the action that lies past its end, which a
+    // sequence hands to its next step.
+    virtual double getOvershoot() const { return 0; }
 
 protected:
     float duration_ = 0;
@@ -57,11 +69,16 @@ public:
     bool initWithDuration(float d);
     void startWithTarget(Node* target) override;
     bool isDone() const override;
+    // The first step after startWithTarget ignores dt (no time has elapsed yet).
     void step(float dt) override;
-    float getElapsed() const { return elapsed_; }
+    double getOvershoot() const override;
+    float getElapsed() const { return static_cast<float>(elapsed_); }
 
 protected:
-    float elapsed_ = 0;
+    // Progress for update(): elapsed / duration, 1 once the duration is reached.
+    float progress() const;
+
+    double elapsed_ = 0;
     bool firstTick_ = true;
 };
 

@@ -4,6 +4,18 @@
 // Ownership: a parent retains its children; removing a child releases it. Actions retain
 // their target while they run. A node's schedules and actions only advance while the node is
 // part of the running scene (between onEnter and onExit).
+//
+// The transform (getNodeToParentTransform), with rx / ry the X / Y rotation angles in radians
+// and sx / sy the scales:
+//     a = cos(ry) * sx    b = -sin(ry) * sx    c = sin(rx) * sy    d = cos(rx) * sy
+//     p' = [a c; b d] * (p - anchorInPoints) + position
+// where anchorInPoints = anchor * contentSize. So the Y angle turns only the node's horizontal
+// axis (clockwise) and the X angle only its vertical axis: a shutter anchored on its left edge
+// whose Y angle goes from 0 to -180 swings its width around that edge, in the plane, until it
+// lies mirrored on the far side, its vertical edges upright all the way. With both angles
+// equal (setRotation) it is an ordinary clockwise rotation. Nodes that ignore the anchor for
+// their position (scenes, layers, menus) add anchorInPoints to the position, so `position`
+// is where their bottom-left corner sits while scaling and turning still pivot on the anchor.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +43,7 @@ class Node : public Ref {
 public:
     static Node* create();
     virtual bool init();
+    Node();
     ~Node() override;
 
     // --- hierarchy -----------------------------------------------------------------------
@@ -63,6 +76,12 @@ public:
     const Vec2& getAnchorPoint() const { return anchor_; }
     virtual void setContentSize(const Size& s);
     const Size& getContentSize() const { return contentSize_; }
+    // Scenes, layers and menus: `position` is the bottom-left corner, the anchor only the pivot.
+    void setIgnoreAnchorPointForPosition(bool ignore) {
+        ignoreAnchorForPosition_ = ignore;
+        transformDirty_ = true;
+    }
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
 
     void setScale(float s) { setScale(s, s); }
     void setScale(float sx, float sy);
@@ -118,11 +137,20 @@ public:
 
     // --- scheduling ----------------------------------------------------------------------
     // Every frame (interval 0) or every `interval` seconds; `repeat` further times after the
-    // first run (kRepeatForever: without end); the first run after `delay`.
+    // first run (kRepeatForever: without end); the first run after `delay`, or after one
+    // interval when delay is 0. Scheduling a selector again changes its timing in place.
+    // Timers count virtual time from the frame they start in (see Scheduler).
     void schedule(SEL_SCHEDULE sel, float interval = 0, unsigned repeat = kRepeatForever,
                   float delay = 0);
+    // Once, `delay` seconds from now (0: in this frame's scheduler pass, or the next one).
     void scheduleOnce(SEL_SCHEDULE sel, float delay);
     void unschedule(SEL_SCHEDULE sel);
+    // The same with a function under a key (one timer per node and key).
+    void schedule(std::function<void(float)> fn, const std::string& key, float interval = 0,
+                  unsigned repeat = kRepeatForever, float delay = 0);
+    void scheduleOnce(std::function<void(float)> fn, const std::string& key, float delay);
+    void unschedule(const std::string& key);
+    bool isScheduled(const std::string& key) const;
     void unscheduleAllSelectors();  // also stops scheduleUpdate
     bool isScheduled(SEL_SCHEDULE sel) const;
     void scheduleUpdate();          // calls update(dt) every frame
@@ -148,8 +176,9 @@ public:
     virtual const char* getClassName() const { return "Node"; }
 
 protected:
-    Node();
     void sortChildrenIfNeeded() const;
+    void pauseSchedulerAndActions();
+    void resumeSchedulerAndActions();
 
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
@@ -163,6 +192,11 @@ protected:
     Color3B color_;
     bool visible_ = true;
     bool running_ = false;
+    bool ignoreAnchorForPosition_ = false;
+    // The node-to-parent transform, recomputed after a change. Subclasses change position,
+    // anchor, size, scale and rotation through the setters only, which mark it stale.
+    mutable bool transformDirty_ = true;
+    mutable AffineTransform transform_;
     int localZOrder_ = 0;
     uint64_t orderOfArrival_ = 0;
     int tag_ = kInvalidTag;

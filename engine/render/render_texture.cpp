@@ -1,0 +1,107 @@
+#include "engine/render/render_texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/log.h"
+#include "engine/render/canvas.h"
+#include "engine/sprites/sprite.h"
+#include "engine/services/file_utils.h"
+#include "engine/sprites/texture.h"
+
+namespace eng {
+
+RenderTexture* RenderTexture::create(int width, int height) {
+    auto* rt = new RenderTexture();
+    if (!rt->initWithSize(width, height)) {
+        delete rt;
+        return nullptr;
+    }
+    rt->autorelease();
+    return rt;
+}
+
+bool RenderTexture::initWithSize(int width, int height) {
+    if (!Node::init()) return false;
+    width = std::clamp(width, 1, kMaxTextureSide);
+    height = std::clamp(height, 1, kMaxTextureSide);
+    canvas_ = Texture2D::createWithPixels(width, height,
+                                          std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 0),
+                                          "RenderTexture");
+    if (!canvas_) return false;
+    setAnchorPoint({0.5f, 0.5f});
+    setContentSize(Size(static_cast<float>(width), static_cast<float>(height)));
+    return true;
+}
+
+int RenderTexture::getPixelsWide() const { return canvas_->getPixelsWide(); }
+int RenderTexture::getPixelsHigh() const { return canvas_->getPixelsHigh(); }
+
+void RenderTexture::begin() {
+    pending_.clear();
+    drawing_ = true;
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    clear(r, g, b, a);
+    begin();
+}
+
+void RenderTexture::drawNode(Node* node) {
+    if (!node) return;
+    if (!drawing_) {
+        log("RenderTexture: drawNode outside begin()/end(); drawn at once");
+        begin();
+        node->visit(pending_, AffineTransform::identity(), 1.0f);
+        end();
+        return;
+    }
+    node->visit(pending_, AffineTransform::identity(), 1.0f);
+}
+
+void RenderTexture::end() {
+    drawing_ = false;
+    if (pending_.commands.empty()) return;
+    // A canvas drawn into itself reads a copy, not the pixels it is changing.
+    RefPtr<Texture2D> snapshot;
+    for (DrawCommand& cmd : pending_.commands) {
+        if (cmd.texture != canvas_.get()) continue;
+        if (!snapshot) {
+            snapshot = Texture2D::createWithPixels(canvas_->getPixelsWide(), canvas_->getPixelsHigh(),
+                                                   canvas_->getPixels(), "RenderTexture copy");
+        }
+        cmd.texture = snapshot.get();
+    }
+    rasterizeDrawList(pending_, canvas_->mutablePixels().data(), canvas_->getPixelsWide(), canvas_->getPixelsHigh());
+    canvas_->markDirty();
+    pending_.clear();
+}
+
+void RenderTexture::clear(float r, float g, float b, float a) {
+    auto byte = [](float f) {
+        return static_cast<uint8_t>(std::lround(std::clamp(std::isfinite(f) ? f : 0.0f, 0.0f, 1.0f) * 255.0f));
+    };
+    const uint8_t px[4] = {byte(r), byte(g), byte(b), byte(a)};
+    std::vector<uint8_t>& pixels = canvas_->mutablePixels();
+    for (size_t i = 0; i + 4 <= pixels.size(); i += 4) std::copy(px, px + 4, pixels.begin() + static_cast<long>(i));
+    canvas_->markDirty();
+}
+
+bool RenderTexture::saveToFile(const std::string& name) {
+    std::vector<uint8_t> png;
+    if (!encodePng(canvas_->getPixels().data(), canvas_->getPixelsWide(), canvas_->getPixelsHigh(), false, png)) {
+        log("RenderTexture: cannot encode \"%s\"", name.c_str());
+        return false;
+    }
+    if (!FileUtils::getInstance()->writeFileAtomically(name, png)) {
+        log("RenderTexture: cannot write \"%s\" to the writable folder", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+void RenderTexture::draw(DrawList& list, const AffineTransform& world, float opacity) {
+    appendTexturedQuad(list, canvas_.get(), BlendMode::Normal, world, getContentSize(), getColor(), opacity);
+}
+
+}  // namespace eng

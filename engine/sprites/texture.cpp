@@ -1,0 +1,180 @@
+#include "engine/sprites/texture.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/base/log.h"
+#include "engine/services/file_utils.h"
+
+namespace eng {
+
+// ---- Texture2D --------------------------------------------------------------------------
+
+Texture2D* Texture2D::createWithPixels(int width, int height, std::vector<uint8_t> rgba,
+                                       const std::string& name) {
+    const bool sane = width > 0 && height > 0 && width <= kMaxTextureSide && height <= kMaxTextureSide &&
+                      rgba.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (!sane) {
+        assertLog("Texture2D: %dx%d pixels with %zu bytes for \"%s\"; using the placeholder", width, height,
+                  rgba.size(), name.c_str());
+        return createPlaceholder(64, 64, name);
+    }
+    auto* t = new Texture2D();
+    t->width_ = width;
+    t->height_ = height;
+    t->pixels_ = std::move(rgba);
+    t->name_ = name;
+    t->autorelease();
+    return t;
+}
+
+Texture2D* Texture2D::createPlaceholder(int width, int height, const std::string& name) {
+    constexpr int kMaxPlaceholderSide = 1024;
+    constexpr int kSquare = 8;
+    width = std::clamp(width, 1, kMaxPlaceholderSide);
+    height = std::clamp(height, 1, kMaxPlaceholderSide);
+    std::vector<uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            bool magenta = ((x / kSquare) + (y / kSquare)) % 2 == 0;
+            uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+            p[0] = magenta ? 255 : 0;
+            p[1] = 0;
+            p[2] = magenta ? 255 : 0;
+            p[3] = 255;
+        }
+    auto* t = new Texture2D();
+    t->width_ = width;
+    t->height_ = height;
+    t->pixels_ = std::move(px);
+    t->name_ = name;
+    t->placeholder_ = true;
+    t->autorelease();
+    return t;
+}
+
+// ---- PNG --------------------------------------------------------------------------------
+// libpng's simplified API keeps its setjmp/longjmp error handling inside libpng, so no C++
+// object of ours is ever jumped over.
+
+bool decodePng(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
+               std::string* error) {
+    auto fail = [&](const char* why) {
+        if (error) *error = why;
+        rgba.clear();
+        return false;
+    };
+    if (!data || size < 8) return fail("not a PNG (too short)");
+    if (png_sig_cmp(data, 0, 8) != 0) return fail("not a PNG (bad signature)");
+
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, data, size)) {
+        std::string why = img.message;
+        png_image_free(&img);
+        if (error) *error = why;
+        rgba.clear();
+        return false;
+    }
+    // Checked before anything is allocated for the pixels.
+    if (img.width == 0 || img.height == 0) {
+        png_image_free(&img);
+        return fail("zero-sized picture");
+    }
+    if (img.width > static_cast<png_uint_32>(kMaxTextureSide) || img.height > static_cast<png_uint_32>(kMaxTextureSide)) {
+        png_image_free(&img);
+        return fail("picture larger than the texture limit");
+    }
+    img.format = PNG_FORMAT_RGBA;  // 8-bit sRGB, straight alpha
+    rgba.assign(PNG_IMAGE_SIZE(img), 0);
+    if (!png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr)) {
+        std::string why = img.message;
+        png_image_free(&img);
+        if (error) *error = why;
+        rgba.clear();
+        return false;
+    }
+    width = static_cast<int>(img.width);
+    height = static_cast<int>(img.height);
+    png_image_free(&img);
+    return true;
+}
+
+bool encodePng(const uint8_t* rgba, int width, int height, bool withAlpha, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!rgba || width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide) return false;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::vector<uint8_t> rgb;
+    const uint8_t* src = rgba;
+    if (!withAlpha) {
+        rgb.resize(count * 3);
+        for (size_t i = 0; i < count; ++i) std::memcpy(&rgb[i * 3], &rgba[i * 4], 3);
+        src = rgb.data();
+    }
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(width);
+    img.height = static_cast<png_uint_32>(height);
+    img.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    png_alloc_size_t bytes = 0;
+    if (!png_image_write_to_memory(&img, nullptr, &bytes, 0, src, 0, nullptr) || bytes == 0) {
+        png_image_free(&img);
+        return false;
+    }
+    out.resize(bytes);
+    if (!png_image_write_to_memory(&img, out.data(), &bytes, 0, src, 0, nullptr)) {
+        png_image_free(&img);
+        out.clear();
+        return false;
+    }
+    out.resize(bytes);
+    png_image_free(&img);
+    return true;
+}
+
+// ---- TextureCache -----------------------------------------------------------------------
+
+TextureCache* TextureCache::getInstance() {
+    static TextureCache* cache = new TextureCache();
+    return cache;
+}
+
+Texture2D* TextureCache::addImage(const std::string& assetName) {
+    if (auto it = textures_.find(assetName); it != textures_.end()) return it->second.get();
+    Texture2D* tex = nullptr;
+    std::vector<uint8_t> bytes;
+    if (!FileUtils::getInstance()->getBytes(assetName, bytes)) {
+        assertLog("picture \"%s\" is missing; showing the placeholder", assetName.c_str());
+    } else {
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        std::string why;
+        if (decodePng(bytes.data(), bytes.size(), w, h, px, &why)) {
+            tex = Texture2D::createWithPixels(w, h, std::move(px), assetName);
+        } else {
+            assertLog("picture \"%s\" does not decode (%s); showing the placeholder", assetName.c_str(),
+                      why.c_str());
+        }
+    }
+    // A broken name keeps its placeholder, so it is reported once.
+    if (!tex) tex = Texture2D::createPlaceholder(64, 64, assetName);
+    textures_[assetName] = tex;
+    return tex;
+}
+
+void TextureCache::addTexture(const std::string& key, Texture2D* tex) {
+    if (tex) textures_[key] = tex;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    auto it = textures_.find(key);
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeAllTextures() { textures_.clear(); }
+
+}  // namespace eng

@@ -1,0 +1,189 @@
+// The native side of the Java host: the library entry point, the engine renderer's natives
+// (surface, frames, pause and resume, touches, back key) and the four callbacks that the
+// host's native-bridge class declares.
+//
+// The Java host configures the library through system properties, read when it is loaded:
+//   wardlebee.activityClass, wardlebee.engineActivityClass, wardlebee.bridgeClass,
+//   wardlebee.analyticsClass   class paths ("org/wardlebee/game/WardlebeeActivity", ...)
+//   wardlebee.trackingId       the analytics tracking id (else WARDLEBEE_TRACKING_ID)
+//   wardlebee.assets           the asset pack folder (else ./assets)
+//   wardlebee.data             the data folder (else the user's data folder)
+#include <jni.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/application.h"
+#include "app/data_folder.h"
+#include "app/host_bridge.h"
+#include "engine/input/input_dispatcher.h"
+#include "engine/scene/director.h"
+#include "engine/services/device.h"
+#include "platform/android/jni_host.h"
+#include "platform/scene_table.h"
+
+namespace {
+
+JavaVM* g_vm = nullptr;
+
+// A Java string's characters; empty for null.
+std::string fromJava(JNIEnv* env, jstring s) {
+    if (!s) return {};
+    const char* chars = env->GetStringUTFChars(s, nullptr);
+    if (!chars) {
+        clearJavaException(env);
+        return {};
+    }
+    std::string out = chars;
+    env->ReleaseStringUTFChars(s, chars);
+    return out;
+}
+
+// Calls a static String-returning method without arguments or with one String argument.
+std::string callStaticString(JNIEnv* env, const char* cls, const char* method, const char* sig,
+                             const char* arg) {
+    std::string out;
+    jclass c = env->FindClass(cls);
+    if (!c) {
+        clearJavaException(env);
+        return out;
+    }
+    jmethodID id = env->GetStaticMethodID(c, method, sig);
+    if (id) {
+        jstring jarg = arg ? env->NewStringUTF(arg) : nullptr;
+        jvalue v;
+        v.l = jarg;
+        auto result = static_cast<jstring>(env->CallStaticObjectMethodA(c, id, arg ? &v : nullptr));
+        if (!clearJavaException(env) && result) out = fromJava(env, result);
+        if (result) env->DeleteLocalRef(result);
+        if (jarg) env->DeleteLocalRef(jarg);
+    }
+    clearJavaException(env);
+    env->DeleteLocalRef(c);
+    return out;
+}
+
+std::string systemProperty(JNIEnv* env, const char* name) {
+    return callStaticString(env, "java/lang/System", "getProperty",
+                            "(Ljava/lang/String;)Ljava/lang/String;", name);
+}
+
+// The device language as the Java side sees it ("de", "en", ...).
+std::string javaLanguageCode(JNIEnv* env) {
+    std::string code;
+    jclass locale = env->FindClass("java/util/Locale");
+    if (!locale) {
+        clearJavaException(env);
+        return code;
+    }
+    jmethodID getDefault = env->GetStaticMethodID(locale, "getDefault", "()Ljava/util/Locale;");
+    jmethodID getLanguage = env->GetMethodID(locale, "getLanguage", "()Ljava/lang/String;");
+    if (getDefault && getLanguage) {
+        jobject current = env->CallStaticObjectMethod(locale, getDefault);
+        if (!clearJavaException(env) && current) {
+            auto lang = static_cast<jstring>(env->CallObjectMethod(current, getLanguage));
+            if (!clearJavaException(env) && lang) code = fromJava(env, lang);
+            if (lang) env->DeleteLocalRef(lang);
+        }
+        if (current) env->DeleteLocalRef(current);
+    }
+    clearJavaException(env);
+    env->DeleteLocalRef(locale);
+    return code;
+}
+
+std::string propertyOr(JNIEnv* env, const char* name, std::string fallback) {
+    std::string v = systemProperty(env, name);
+    return v.empty() ? fallback : v;
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
+    g_vm = vm;
+    JNIEnv* env = jniEnvFor(vm);
+    if (!env) return JNI_ERR;
+
+    JniClassPaths paths;
+    paths.activity = propertyOr(env, "wardlebee.activityClass", paths.activity);
+    paths.engineActivity = propertyOr(env, "wardlebee.engineActivityClass", paths.engineActivity);
+    paths.nativeBridge = propertyOr(env, "wardlebee.bridgeClass", paths.nativeBridge);
+    paths.analytics = propertyOr(env, "wardlebee.analyticsClass", paths.analytics);
+    setHost(std::make_unique<JniHost>(vm, std::move(paths)));
+
+    const char* envTrackingId = std::getenv("WARDLEBEE_TRACKING_ID");
+    setTrackingId(propertyOr(env, "wardlebee.trackingId", envTrackingId ? envTrackingId : ""));
+    openFolders(propertyOr(env, "wardlebee.assets", "assets"),
+                propertyOr(env, "wardlebee.data", defaultDataFolder()), false);
+    installSceneTable();
+    setFirstSceneFactory(firstSceneFactory(""));
+    return JNI_VERSION_1_4;
+}
+
+// --- the engine renderer's natives ---------------------------------------------------------
+
+JNIEXPORT void JNICALL Java_org_wardlebee_engine_EngineRenderer_nativeInit(JNIEnv* env, jclass,
+                                                                           jint width, jint height) {
+    eng::Device::setLanguageCode(javaLanguageCode(env));
+    rendererInit(width, height);
+}
+
+JNIEXPORT void JNICALL Java_org_wardlebee_engine_EngineRenderer_nativeRender(JNIEnv*, jclass, jfloat dt) {
+    appFrame(dt);
+}
+
+JNIEXPORT void JNICALL Java_org_wardlebee_engine_EngineRenderer_nativeOnPause(JNIEnv*, jclass) {
+    appEnterBackground();
+}
+
+JNIEXPORT void JNICALL Java_org_wardlebee_engine_EngineRenderer_nativeOnResume(JNIEnv*, jclass) {
+    appEnterForeground();
+}
+
+// Touches arrive in surface pixels, y down.
+JNIEXPORT void JNICALL Java_org_wardlebee_engine_EngineRenderer_nativeTouchesBegin(JNIEnv*, jclass, jint id,
+                                                                                   jfloat x, jfloat y) {
+    auto* director = eng::Director::getInstance();
+    director->getInputDispatcher()->touchBegan(id, director->convertFrameToDesign(x, y));
+}
+
+JNIEXPORT void JNICALL Java_org_wardlebee_engine_EngineRenderer_nativeTouchesMove(JNIEnv*, jclass, jint id,
+                                                                                  jfloat x, jfloat y) {
+    auto* director = eng::Director::getInstance();
+    director->getInputDispatcher()->touchMoved(id, director->convertFrameToDesign(x, y));
+}
+
+JNIEXPORT void JNICALL Java_org_wardlebee_engine_EngineRenderer_nativeTouchesEnd(JNIEnv*, jclass, jint id,
+                                                                                 jfloat x, jfloat y) {
+    auto* director = eng::Director::getInstance();
+    director->getInputDispatcher()->touchEnded(id, director->convertFrameToDesign(x, y));
+}
+
+JNIEXPORT void JNICALL Java_org_wardlebee_engine_EngineRenderer_nativeKeyBack(JNIEnv*, jclass) {
+    eng::Director::getInstance()->getInputDispatcher()->backKey();
+}
+
+// --- the host's native callbacks --------------------------------------------------------------
+
+JNIEXPORT void JNICALL Java_org_wardlebee_game_NativeBridge_ScaleMyView(JNIEnv* env, jclass, jstring text) {
+    if (!text) return;
+    std::string s = fromJava(env, text);
+    NativeCallbacks::ScaleMyView(s.c_str());
+}
+
+JNIEXPORT void JNICALL Java_org_wardlebee_game_NativeBridge_isAdColonyAdAvailable(JNIEnv*, jclass) {
+    NativeCallbacks::isAdColonyAdAvailable();
+}
+
+JNIEXPORT void JNICALL Java_org_wardlebee_game_NativeBridge_AdColonyVideoShown(JNIEnv*, jclass) {
+    NativeCallbacks::AdColonyVideoShown();
+}
+
+JNIEXPORT void JNICALL Java_org_wardlebee_game_NativeBridge_saveShareCallback(JNIEnv*, jclass) {
+    NativeCallbacks::saveShareCallback();
+}
+
+}  // extern "C"

@@ -1,0 +1,127 @@
+// Tracks of animations over one skeleton.
+//
+// Each track plays one current entry and holds a queue behind it. Set replaces the current
+// entry and drops the queue; add appends to the queue (or starts at once on an empty track).
+// A queued entry whose delay was given as 0 or less starts when the entry before it ends: a
+// non-looping one at its animation's end, a looping one at the end of the loop that is playing
+// when the entry is added; the delay given is added to that (minus any mix duration).
+// A non-looping entry that has ended stays current and holds its last pose.
+//
+// Tracks are applied in order, so a higher track overrides a lower one where both key a
+// property. When an entry is replaced, what it keyed and the new entry does not goes back to
+// the setup pose (or to what a lower track keys), at once unless a mix duration is set, in
+// which case the two cross-fade over that time. Clearing a track leaves the pose as it is.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "skeleton/animation.h"
+
+namespace skel {
+
+class AnimationState;
+
+class TrackEntry {
+public:
+    const Animation* getAnimation() const { return animation_; }
+    int getTrackIndex() const { return track_; }
+    bool getLoop() const { return loop_; }
+    // Seconds this entry has played (keeps growing after a non-looping animation ends).
+    float getTrackTime() const { return trackTime_; }
+    // Seconds until it starts: for a queued entry, measured on the previous entry's track time.
+    float getDelay() const { return delay_; }
+    TrackEntry* getNext() const { return next_; }
+    float getTimeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s; }
+    float getMixDuration() const { return mixDuration_; }
+    void setMixDuration(float d) { mixDuration_ = d; }
+    // The time into the animation that is posed: wrapped when looping, held at the end otherwise.
+    float getAnimationTime() const;
+    // True once a non-looping entry has reached its end, or a looping one its first loop's end.
+    bool isComplete() const;
+
+private:
+    friend class AnimationState;
+    const Animation* animation_ = nullptr;
+    TrackEntry* next_ = nullptr;
+    TrackEntry* mixingFrom_ = nullptr;
+    int track_ = 0;
+    bool loop_ = false;
+    bool applied_ = false;
+    float trackTime_ = 0, delay_ = 0, timeScale_ = 1;
+    float mixTime_ = 0, mixDuration_ = 0;
+};
+
+// Mix durations between pairs of animations (by name); the default is no mix.
+class AnimationStateData {
+public:
+    void setMix(const std::string& from, const std::string& to, float duration);
+    float getMix(const Animation* from, const Animation* to) const;
+    void setDefaultMix(float d) { defaultMix_ = d; }
+    float getDefaultMix() const { return defaultMix_; }
+
+private:
+    std::map<std::pair<std::string, std::string>, float> mixes_;
+    float defaultMix_ = 0;
+};
+
+class AnimationState {
+public:
+    explicit AnimationState(const SkeletonData& data);
+    ~AnimationState();
+    AnimationState(const AnimationState&) = delete;
+    AnimationState& operator=(const AnimationState&) = delete;
+
+    // Tracks 0 to kMaxTracks - 1. An unknown animation name or a bad track: one log line,
+    // nothing changes, null. Returned entries stay valid until they leave their track.
+    static constexpr int kMaxTracks = 64;
+    TrackEntry* setAnimation(int track, const std::string& name, bool loop);
+    TrackEntry* setAnimation(int track, const Animation* animation, bool loop);
+    TrackEntry* addAnimation(int track, const std::string& name, bool loop, float delay);
+    TrackEntry* addAnimation(int track, const Animation* animation, bool loop, float delay);
+    void clearTracks();
+    void clearTrack(int track);
+    TrackEntry* getCurrent(int track) const;
+    int getTrackCount() const { return static_cast<int>(tracks_.size()); }
+
+    void update(float dt);
+    void apply(Skeleton& sk);
+
+    void setTimeScale(float s) { timeScale_ = s; }
+    float getTimeScale() const { return timeScale_; }
+    AnimationStateData& getStateData() { return mixData_; }
+
+    // Called with the track and the animation's name each time an entry becomes current.
+    using StartListener = std::function<void(int track, const std::string& animation)>;
+    void setStartListener(StartListener l) { listener_ = std::move(l); }
+
+private:
+    struct Track {
+        TrackEntry* current = nullptr;
+        TrackEntry* last = nullptr;  // tail of the queue (current when nothing is queued)
+        std::vector<const Animation*> pendingResets;  // replaced without a mix, not yet undone
+    };
+    TrackEntry* newEntry(int track, const Animation* a, bool loop);
+    void freeEntry(TrackEntry* e);
+    void freeQueue(TrackEntry* first);
+    Track* track(int index, const char* what);
+    void makeCurrent(int index, TrackEntry* e);
+    void notifyStarts();
+
+    const SkeletonData& data_;
+    std::vector<Track> tracks_;
+    std::deque<TrackEntry> storage_;
+    std::vector<TrackEntry*> free_;
+    std::vector<uint8_t> marks_;
+    std::vector<std::pair<int, const Animation*>> started_;
+    AnimationStateData mixData_;
+    StartListener listener_;
+    float timeScale_ = 1;
+};
+
+}  // namespace skel

@@ -1,0 +1,205 @@
+// Touch and back-key dispatch: menus swallow, layers get the rest, front-most first.
+#include <gtest/gtest.h>
+
+#include "engine/input/input_dispatcher.h"
+#include "engine/input/menu.h"
+#include "engine/input/touch.h"
+#include "engine/scene/layer.h"
+#include "engine/sprites/sprite.h"
+#include "engine_fixture.h"
+
+namespace eng::test {
+namespace {
+
+class RecLayer : public Layer {
+public:
+    static RecLayer* create(const std::string& name, std::vector<std::string>* log) {
+        auto* l = createAndInit<RecLayer>();
+        l->name_ = name;
+        l->log_ = log;
+        l->setTouchEnabled(true);
+        return l;
+    }
+    void onTouchesBegan(const std::vector<Touch*>& t, Event*) override { record("began", t); if (onBegan) onBegan(); }
+    void onTouchesMoved(const std::vector<Touch*>& t, Event*) override { record("moved", t); }
+    void onTouchesEnded(const std::vector<Touch*>& t, Event*) override { record("ended", t); }
+    void onKeyBackClicked() override { log_->push_back(name_ + " back"); }
+    std::function<void()> onBegan;
+
+private:
+    void record(const char* what, const std::vector<Touch*>& t) {
+        ASSERT_EQ(t.size(), 1u);
+        lastStart = t[0]->getStartLocation();
+        lastPrevious = t[0]->getPreviousLocation();
+        lastLocation = t[0]->getLocation();
+        log_->push_back(name_ + " " + what);
+    }
+
+public:
+    Vec2 lastStart, lastPrevious, lastLocation;
+
+private:
+    std::string name_;
+    std::vector<std::string>* log_ = nullptr;
+};
+
+Sprite* box(float w, float h) { return Sprite::createWithTexture(Texture2D::createPlaceholder(static_cast<int>(w), static_cast<int>(h))); }
+
+// Back layer, a menu (item "ok" centred on the screen, 100 x 40; item "off" disabled, 100 above
+// it), and a front layer.
+class InputTest : public EngineTest {
+public:
+    void SetUp() override {
+        EngineTest::SetUp();
+        log.clear();
+        back = RecLayer::create("back", &log);
+        front = RecLayer::create("front", &log);
+        ok = MenuItemSprite::create(box(100, 40), box(100, 40), [this](Ref*) { log.push_back("ok fired"); });
+        off = MenuItemSprite::create(box(100, 40), nullptr, [this](Ref*) { log.push_back("off fired"); });
+        off->setPosition(0, 100);
+        off->setEnabled(false);
+        menu = Menu::create({ok, off});
+        scene->addChild(back, 0);
+        scene->addChild(menu, 1);
+        scene->addChild(front, 2);
+        input = Director::getInstance()->getInputDispatcher();
+    }
+    void tap(Vec2 from, Vec2 to) {
+        input->touchBegan(1, from);
+        input->touchMoved(1, (from + to) * 0.5f);
+        input->touchEnded(1, to);
+    }
+    using Log = std::vector<std::string>;
+    Log log;
+    RecLayer* back = nullptr;
+    RecLayer* front = nullptr;
+    MenuItemSprite* ok = nullptr;
+    MenuItemSprite* off = nullptr;
+    Menu* menu = nullptr;
+    InputDispatcher* input = nullptr;
+};
+
+const Vec2 kOnOk{512, 384}, kBesideOk{640, 384}, kOnOff{512, 484}, kNowhere{100, 100};
+const InputTest::Log kLayersGetAll = {"front began", "back began", "front moved", "back moved", "front ended", "back ended"};
+
+TEST_F(InputTest, WhoGetsATouch) {
+    struct Case {
+        const char* name;
+        std::function<void(InputTest&)> setup;
+        Vec2 from, to;
+        Log expected;
+    };
+    const Case cases[] = {
+        {"item pressed and released on it", nullptr, kOnOk, kOnOk, {"ok fired"}},
+        {"item pressed, released beside it", nullptr, kOnOk, kBesideOk, {}},
+        {"on the item's edge", nullptr, {562, 404}, {562, 404}, {"ok fired"}},
+        {"disabled item", nullptr, kOnOff, kOnOff, kLayersGetAll},
+        {"disabled menu", [](InputTest& t) { t.menu->setEnabled(false); }, kOnOk, kOnOk, kLayersGetAll},
+        {"hidden menu", [](InputTest& t) { t.menu->setVisible(false); }, kOnOk, kOnOk, kLayersGetAll},
+        {"hidden item", [](InputTest& t) { t.ok->setVisible(false); }, kOnOk, kOnOk, kLayersGetAll},
+        {"menu squashed to nothing", [](InputTest& t) { t.menu->setScaleY(0); }, kOnOk, kOnOk, kLayersGetAll},
+        {"miss", nullptr, kNowhere, kNowhere, kLayersGetAll},
+        {"front layer's touch off", [](InputTest& t) { t.front->setTouchEnabled(false); }, kNowhere, kNowhere,
+         {"back began", "back moved", "back ended"}},
+        // A menu behind a layer still claims first: layers only get what no menu swallowed.
+        {"menu behind a layer", [](InputTest& t) { t.menu->setLocalZOrder(-5); }, kOnOk, kOnOk, {"ok fired"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.setup) c.setup(*this);
+        tap(c.from, c.to);
+        EXPECT_EQ(log, c.expected);
+        EXPECT_EQ(input->activeTouches(), 0u);
+    }
+}
+
+TEST_F(InputTest, SelectedImageShowsWhilePressed) {
+    Sprite* normal = ok->getNormalImage();
+    Sprite* selected = ok->getSelectedImage();
+    input->touchBegan(1, kOnOk);
+    EXPECT_TRUE(selected->isVisible());
+    EXPECT_FALSE(normal->isVisible());
+    input->touchMoved(1, kBesideOk);
+    EXPECT_TRUE(normal->isVisible());
+    input->touchMoved(1, kOnOk);
+    EXPECT_TRUE(selected->isVisible());
+    input->touchEnded(1, kOnOk);
+    EXPECT_TRUE(normal->isVisible());
+    EXPECT_FALSE(selected->isVisible());
+}
+
+TEST_F(InputTest, ItemOrMenuDisabledMidPressDoesNotFire) {
+    for (auto disable : {std::function<void()>([this] { ok->setEnabled(false); }),
+                         std::function<void()>([this] { menu->setEnabled(false); })}) {
+        log.clear();
+        input->touchBegan(1, kOnOk);
+        disable();
+        input->touchEnded(1, kOnOk);
+        EXPECT_TRUE(log.empty());
+        ok->setEnabled(true);
+        menu->setEnabled(true);
+    }
+}
+
+TEST_F(InputTest, TouchSwitchedOffMidGestureStopsAtOnce) {
+    front->onBegan = [this] { back->setTouchEnabled(false); };  // before back's turn
+    input->touchBegan(1, kNowhere);
+    front->onBegan = nullptr;
+    front->setTouchEnabled(false);
+    input->touchMoved(1, kOnOk);
+    input->touchEnded(1, kOnOk);
+    EXPECT_EQ(log, (Log{"front began"}));
+    back->setTouchEnabled(true);
+    tap(kNowhere, kNowhere);
+    EXPECT_EQ(log.back(), "back ended");
+}
+
+TEST_F(InputTest, NothingGetsThroughDuringAFadeAndInputReturnsAfterIt) {
+    input->touchBegan(1, kNowhere);  // begun before the fade
+    input->touchBegan(2, kOnOk);
+    log.clear();
+    Scene* next = Scene::create();
+    auto* nextLayer = RecLayer::create("next", &log);
+    nextLayer->setKeypadEnabled(true);
+    next->addChild(nextLayer);
+    Director::getInstance()->replaceScene(TransitionFade::create(0.5f, next));
+    frames(5);
+    tap(kNowhere, kNowhere);
+    input->touchEnded(2, kOnOk);
+    input->backKey();
+    EXPECT_TRUE(log.empty());
+    frames(40);
+    EXPECT_FALSE(Director::getInstance()->isTransitioning());
+    tap(kNowhere, kNowhere);
+    input->backKey();
+    EXPECT_EQ(log, (Log{"next began", "next moved", "next ended", "next back"}));
+    EXPECT_EQ(input->activeTouches(), 0u);
+}
+
+TEST_F(InputTest, BackKeyGoesToEveryLayerWhoseKeyIsOn) {
+    back->setKeypadEnabled(true);
+    input->backKey();
+    front->setKeypadEnabled(true);
+    input->backKey();
+    EXPECT_EQ(log, (Log{"back back", "front back", "back back"}));
+}
+
+TEST_F(InputTest, TouchCarriesStartPreviousAndCurrentPoints) {
+    input->touchBegan(3, {10, 20});
+    input->touchMoved(3, {30, 40});
+    // A layer joining in the middle of a gesture gets the rest of it.
+    auto* late = RecLayer::create("late", &log);
+    scene->addChild(late, 10);
+    input->touchMoved(3, {50, 60});
+    EXPECT_EQ(late->lastStart, Vec2(10, 20));
+    EXPECT_EQ(late->lastPrevious, Vec2(30, 40));
+    EXPECT_EQ(late->lastLocation, Vec2(50, 60));
+    input->touchEnded(3, {55, 65});
+    EXPECT_EQ(late->lastLocation, Vec2(55, 65));
+    EXPECT_EQ(log.back(), "back ended");
+}
+
+}  // namespace
+}  // namespace eng::test

@@ -1,0 +1,155 @@
+// Scheduler variants at 60 frames/s, and their agreement with actions.
+#include <gtest/gtest.h>
+
+#include "engine/scene/scheduler.h"
+#include "engine_fixture.h"
+
+namespace eng::test {
+namespace {
+
+// A node whose selector records the frame offset of every run.
+class Ticker : public Node {
+public:
+    static Ticker* create(std::vector<int>* runs, EngineTest* t) {
+        auto* n = createAndInit<Ticker>();
+        n->runs_ = runs;
+        n->test_ = t;
+        return n;
+    }
+    void tick(float dt) {
+        runs_->push_back(test_->frameOffset());
+        lastDt = dt;
+        if (stopAfter && static_cast<int>(runs_->size()) >= stopAfter) unschedule(schedule_selector(Ticker::tick));
+    }
+    float lastDt = -1;
+    int stopAfter = 0;
+
+private:
+    std::vector<int>* runs_ = nullptr;
+    EngineTest* test_ = nullptr;
+};
+
+using Fixture = EngineTest;
+using Events = std::vector<std::pair<std::string, int>>;
+
+TEST_F(Fixture, ScheduleVariantsRunOnTheirFrames) {
+    struct Case {
+        const char* name;
+        float interval;
+        unsigned repeat;
+        float delay;
+        int frames;
+        std::vector<int> runs;
+    };
+    const Case cases[] = {
+        {"every frame, first with no time elapsed", 0, kRepeatForever, 0, 4, {0, 1, 2, 3}},
+        // 0.15 s is 9 frames: accumulated time, no drift.
+        {"every 0.15 s", 0.15f, kRepeatForever, 0, 40, {9, 18, 27, 36}},
+        {"every 0.2 s", 0.2f, kRepeatForever, 0, 37, {12, 24, 36}},
+        {"every 0.025 s, one and a half frames", 0.025f, kRepeatForever, 0, 7, {2, 3, 5, 6}},
+        {"every 2.5 s, twice more after a first delay of 1.5 s", 2.5f, 2, 1.5f, 600, {90, 240, 390}},
+        {"once after 3 s", 0, 0, 3.0f, 400, {180}},
+        {"once after 0 s runs in the start frame", 0, 0, 0, 5, {0}},
+        {"every frame after a delay", 0, kRepeatForever, 0.05f, 6, {3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::vector<int> runs;
+        auto* t = Ticker::create(&runs, this);
+        scene->addChild(t);
+        t->schedule(schedule_selector(Ticker::tick), c.interval, c.repeat, c.delay);
+        frames(c.frames);
+        EXPECT_EQ(runs, c.runs);
+    }
+}
+
+TEST_F(Fixture, ALongFrameRunsAnIntervalTimerAsOftenAsItsTimePassed) {
+    std::vector<int> runs;
+    auto* t = Ticker::create(&runs, this);
+    scene->addChild(t);
+    t->schedule(schedule_selector(Ticker::tick), 0.15f);
+    frames(1);     // the zero-length first tick
+    frames(1, 0.5f);
+    EXPECT_EQ(runs.size(), 3u);
+    EXPECT_FLOAT_EQ(t->lastDt, 0.15f);
+}
+
+TEST_F(Fixture, TimersAndActionsStartedTogetherStayInStep) {
+    std::vector<int> runs;
+    auto* t = Ticker::create(&runs, this);
+    scene->addChild(t);
+    t->scheduleOnce(schedule_selector(Ticker::tick), 3.0f);
+    t->runAction(Sequence::create({DelayTime::create(3.0f), mark("action")}));
+    // Started together from a call-back in the middle of a frame as well.
+    t->runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] {
+                                       t->schedule([&](float) { events.emplace_back("timer2", frameOffset()); }, "k", 0, 0, 1.0f);
+                                       t->runAction(Sequence::create({DelayTime::create(1.0f), mark("action2")}));
+                                   })}));
+    frames(200);
+    EXPECT_EQ(runs, (std::vector<int>{180}));
+    // Within a frame the timers run before the actions.
+    EXPECT_EQ(events, (Events{{"timer2", 90}, {"action2", 90}, {"action", 180}}));
+}
+
+TEST_F(Fixture, UnscheduleOneOrAll) {
+    std::vector<int> runs;
+    auto* t = Ticker::create(&runs, this);
+    scene->addChild(t);
+    t->schedule(schedule_selector(Ticker::tick));
+    int keyed = 0;
+    t->schedule([&](float) { ++keyed; }, "keyed");
+    frames(3);
+    t->unschedule(schedule_selector(Ticker::tick));
+    EXPECT_FALSE(t->isScheduled(schedule_selector(Ticker::tick)));
+    EXPECT_TRUE(t->isScheduled("keyed"));
+    frames(2);
+    EXPECT_EQ(runs.size(), 3u);
+    EXPECT_EQ(keyed, 5);
+    t->unscheduleAllSelectors();
+    frames(2);
+    EXPECT_EQ(keyed, 5);
+}
+
+TEST_F(Fixture, ACallBackCanUnscheduleItself) {
+    std::vector<int> runs;
+    auto* t = Ticker::create(&runs, this);
+    t->stopAfter = 2;
+    scene->addChild(t);
+    t->schedule(schedule_selector(Ticker::tick), 0.1f);
+    frames(60);
+    EXPECT_EQ(runs, (std::vector<int>{6, 12}));
+}
+
+TEST_F(Fixture, TimersPauseWhileTheirNodeIsOffTheRunningScene) {
+    std::vector<int> runs;
+    auto* t = Ticker::create(&runs, this);
+    t->retain();
+    t->schedule(schedule_selector(Ticker::tick), 0.5f);
+    frames(60);
+    EXPECT_TRUE(runs.empty());
+    origin = Director::getInstance()->getTotalFrames();
+    scene->addChild(t);
+    frames(31);
+    EXPECT_EQ(runs, (std::vector<int>{30}));
+    t->removeFromParent(false);  // no cleanup: paused, still scheduled
+    frames(60);
+    EXPECT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(t->isScheduled(schedule_selector(Ticker::tick)));
+    t->release();
+}
+
+TEST_F(Fixture, ADeletedNodeLeavesNoTimerBehind) {
+    std::vector<int> runs;
+    auto* t = Ticker::create(&runs, this);
+    scene->addChild(t);
+    t->schedule(schedule_selector(Ticker::tick));
+    size_t before = Director::getInstance()->getScheduler()->timerCount();
+    t->removeFromParent(false);  // no cleanup: the destructor must drop the timer
+    frames(2);
+    EXPECT_EQ(Director::getInstance()->getScheduler()->timerCount(), before - 1);
+}
+
+}  // namespace
+}  // namespace eng::test

@@ -1,0 +1,218 @@
+// Pictures: PNG decoding and its limits, the texture cache, sprites and frame animation.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/base/log.h"
+#include "engine/render/draw_list.h"
+#include "engine/services/file_utils.h"
+#include "engine/sprites/animation.h"
+#include "engine/sprites/sprite.h"
+#include "engine/sprites/texture.h"
+#include "engine_fixture.h"
+
+namespace eng::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> solid(int w, int h, Color4B c) {
+    std::vector<uint8_t> px(static_cast<size_t>(w * h) * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = c.r; px[i + 1] = c.g; px[i + 2] = c.b; px[i + 3] = c.a;
+    }
+    return px;
+}
+
+std::vector<uint8_t> pngOf(int w, int h, Color4B c) {
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(encodePng(solid(w, h, c).data(), w, h, true, out));
+    return out;
+}
+
+void putBE(std::vector<uint8_t>& v, uint32_t x) {
+    for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
+}
+
+// A PNG that is only a signature and a header chunk claiming w x h (valid CRC).
+std::vector<uint8_t> headerOnlyPng(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> v = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    putBE(v, 13);
+    size_t typeAt = v.size();
+    for (char ch : {'I', 'H', 'D', 'R'}) v.push_back(static_cast<uint8_t>(ch));
+    putBE(v, w);
+    putBE(v, h);
+    for (uint8_t b : {8, 6, 0, 0, 0}) v.push_back(b);
+    putBE(v, static_cast<uint32_t>(crc32(0, v.data() + typeAt, 17)));
+    return v;
+}
+
+TEST(Png, DecodeRoundTripKeepsStraightAlpha) {
+    std::vector<uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
+                               10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(encodePng(px.data(), 3, 2, true, png));
+    int w = 0, h = 0;
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(decodePng(png.data(), png.size(), w, h, back));
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(back, px);
+
+    ASSERT_TRUE(encodePng(px.data(), 3, 2, false, png));  // alpha dropped: opaque
+    ASSERT_TRUE(decodePng(png.data(), png.size(), w, h, back));
+    EXPECT_EQ(back[7], 255);
+    EXPECT_EQ(back[4], 0);
+    EXPECT_EQ(back[5], 255);
+}
+
+TEST(Png, MalformedInputIsRefusedWithAReason) {
+    std::vector<uint8_t> good = pngOf(16, 16, {1, 2, 3, 4});
+    struct Case { const char* name; std::vector<uint8_t> bytes; };
+    const Case cases[] = {
+        {"empty", {}},
+        {"not a PNG", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
+        {"truncated in the middle", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
+        {"truncated after the header", std::vector<uint8_t>(good.begin(), good.begin() + 33)},
+        {"zero width", headerOnlyPng(0, 10)},
+        {"over the side limit", headerOnlyPng(kMaxTextureSide + 1, 4)},
+        {"absurd size", headerOnlyPng(1000000, 1000000)},
+    };
+    for (const auto& c : cases) {
+        int w = -1, h = -1;
+        std::vector<uint8_t> out = {1, 2, 3};
+        std::string why;
+        EXPECT_FALSE(decodePng(c.bytes.data(), c.bytes.size(), w, h, out, &why)) << c.name;
+        EXPECT_TRUE(out.empty()) << c.name;
+        EXPECT_FALSE(why.empty()) << c.name;
+    }
+}
+
+class PictureTest : public EngineTest {
+public:
+    void SetUp() override {
+        EngineTest::SetUp();
+        dir = fs::temp_directory_path() / ("wardlebee_core_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        write("red 10x20.png", pngOf(10, 20, {255, 0, 0, 255}));
+        write("blue 30x5.png", pngOf(30, 5, {0, 0, 255, 255}));
+        write("broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+        oldRoot = FileUtils::getInstance()->getAssetRoot();
+        FileUtils::getInstance()->setAssetRoot(dir.string());
+        TextureCache::getInstance()->removeAllTextures();
+        setLogSink([this](LogKind k, const std::string& line) {
+            if (k == LogKind::Assert) asserts.push_back(line);
+        });
+    }
+    void TearDown() override {
+        setLogSink(nullptr);
+        TextureCache::getInstance()->removeAllTextures();
+        FileUtils::getInstance()->setAssetRoot(oldRoot);
+        fs::remove_all(dir);
+        EngineTest::TearDown();
+    }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          static_cast<std::streamsize>(bytes.size()));
+    }
+    fs::path dir;
+    std::string oldRoot;
+    std::vector<std::string> asserts;
+};
+
+TEST_F(PictureTest, SpriteTakesItsSizeFromThePictureAndFollowsASwap) {
+    Sprite* s = Sprite::create("red 10x20.png");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getContentSize(), Size(10, 20));
+    EXPECT_FALSE(s->getTexture()->isPlaceholder());
+    s->setTexture("blue 30x5.png");
+    EXPECT_EQ(s->getContentSize(), Size(30, 5));
+    EXPECT_EQ(s->getTexture(), TextureCache::getInstance()->addImage("blue 30x5.png"));
+    EXPECT_TRUE(asserts.empty());
+}
+
+TEST_F(PictureTest, MissingOrBrokenPicturesShowThePlaceholderAndAreReportedOnce) {
+    for (const char* name : {"nowhere.png", "broken.png", "../escape.png"}) {
+        asserts.clear();
+        Sprite* a = Sprite::create(name);
+        Sprite* b = Sprite::create(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_TRUE(a->getTexture()->isPlaceholder()) << name;
+        EXPECT_EQ(a->getContentSize(), Size(64, 64)) << name;
+        EXPECT_EQ(a->getTexture(), b->getTexture()) << name;
+        ASSERT_EQ(asserts.size(), 1u) << name;
+        EXPECT_NE(asserts[0].find(name), std::string::npos) << asserts[0];
+    }
+    Texture2D* ph = Texture2D::createPlaceholder(64, 64);
+    const auto& px = ph->getPixels();
+    EXPECT_EQ((std::vector<uint8_t>(px.begin(), px.begin() + 4)), (std::vector<uint8_t>{255, 0, 255, 255}));
+    size_t nextSquare = 8 * 4;
+    EXPECT_EQ((std::vector<uint8_t>(px.begin() + static_cast<long>(nextSquare), px.begin() + static_cast<long>(nextSquare) + 4)),
+              (std::vector<uint8_t>{0, 0, 0, 255}));
+}
+
+TEST_F(PictureTest, DrawEmitsOneQuadWithTheFullTransformColourAndOpacity) {
+    Node* parent = addNode();
+    parent->setOpacity(128);
+    Sprite* s = Sprite::create("red 10x20.png");
+    parent->addChild(s);
+    s->setPosition(100, 100);
+    s->setScale(-2, 1);  // mirrored
+    s->setOpacity(128);
+    s->setColor(Color3B{10, 20, 30});
+    DrawList list;
+    Director::getInstance()->visit(list);
+    ASSERT_EQ(list.commands.size(), 1u);
+    EXPECT_EQ(list.commands[0].texture, s->getTexture());
+    EXPECT_EQ(list.commands[0].indexCount, 6u);
+    ASSERT_EQ(list.vertices.size(), 4u);
+    const DrawVertex& bl = list.vertices[0];
+    const DrawVertex& tr = list.vertices[3];
+    EXPECT_FLOAT_EQ(bl.x, 110);  // the left edge lands right of the anchor
+    EXPECT_FLOAT_EQ(bl.y, 90);
+    EXPECT_FLOAT_EQ(tr.x, 90);
+    EXPECT_FLOAT_EQ(tr.y, 110);
+    EXPECT_EQ(bl.u, 0);
+    EXPECT_EQ(bl.v, 1);  // the bottom of the quad shows the picture's last row
+    EXPECT_EQ(bl.color, (Color4B{10, 20, 30, 64}));
+
+    s->setRotationSkewY(-180);  // swung shut the other way: mirrored back
+    s->setFlippedY(true);
+    list.clear();
+    Director::getInstance()->visit(list);
+    EXPECT_NEAR(list.vertices[0].x, 90, 1e-4);
+    EXPECT_EQ(list.vertices[0].v, 0);
+}
+
+TEST_F(PictureTest, FrameAnimationSwapsPicturesOnTimeAndCanRestore) {
+    Sprite* s = Sprite::create("red 10x20.png");
+    scene->addChild(s);
+    Texture2D* red = s->getTexture();
+    Texture2D* blue = TextureCache::getInstance()->addImage("blue 30x5.png");
+    Animation* anim = Animation::create({"blue 30x5.png", "red 10x20.png"}, 0.3f);
+    anim->setRestoreOriginalFrame(true);
+    s->runAction(Sequence::create({Animate::create(anim), mark("done")}));
+    frames(1);
+    EXPECT_EQ(s->getTexture(), blue);
+    EXPECT_EQ(s->getContentSize(), Size(30, 5));
+    frames(18);  // offset 18: 0.3 s
+    EXPECT_EQ(s->getTexture(), red);
+    frames(18);  // 0.6 s: finished, original back
+    EXPECT_EQ(s->getTexture(), red);
+    EXPECT_EQ(events.size(), 1u);
+
+    // Looping forever, the way a waving hand does.
+    s->runAction(RepeatForever::create(Animate::create(Animation::create({"blue 30x5.png", "red 10x20.png"}, 0.3f))));
+    std::vector<Texture2D*> seen;
+    frames(1);
+    for (int i = 0; i < 5; ++i) {
+        frames(18);
+        seen.push_back(s->getTexture());
+    }
+    EXPECT_EQ(seen, (std::vector<Texture2D*>{red, blue, red, blue, red}));
+}
+
+}  // namespace
+}  // namespace eng::test

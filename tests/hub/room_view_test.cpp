@@ -1,0 +1,437 @@
+// RoomView in-process: the director driven frame by frame over a small skeleton pack.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "engine/actions/actions.h"
+#include "engine/input/menu.h"
+#include "engine/particles/particle_system.h"
+#include "engine/sprites/sprite.h"
+#include "hub/room_view.h"
+#include "hub/routes.h"
+#include "tests/hub/hub_harness.h"
+
+using hubtest::Hub;
+using eng::Vec2;
+
+namespace {
+
+struct SpotRow {
+    int spot;
+    const char* key;  // the completion key that puts the panda there; null for spot 1
+};
+const SpotRow kSpots[] = {{1, nullptr}, {2, "FromBathView"}, {3, "FromOutDoorView"},
+                          {4, "FromFoodView"}, {5, "FromDrinkView"}};
+
+// A point inside each target's hit area, in room coordinates: where its picture is placed
+// (the pictures are missing here, so their placeholders decide the boxes).
+Vec2 targetPoint(const RoomView& hub, walk::Target t) {
+    switch (t) {
+        case walk::Target::Puddle: return hub.puddle->getPosition();
+        case walk::Target::Bottle: return hub.bottle->getPosition();
+        case walk::Target::Glass: return hub.glassFront->getPosition();
+        case walk::Target::Table: return hub.tableSprite->getPosition();
+        case walk::Target::StairsDoor: return hub.stairDoor->getPosition();
+        case walk::Target::FrontDoor: return hub.frontDoor->getPosition();
+    }
+    return {};
+}
+
+const char* activityClass(int index) {
+    static const char* names[] = {"", "StairView", "OutDoorView", "GoodView", "TableView", "DrinkView", "BathroomView"};
+    return names[index];
+}
+
+float fixtureLength(std::string_view name) {
+    // The lengths the route reads: on the view that plays the animation.
+    const char* json = walk::lengthView(name) == walk::Actor::Side ? "Panda_Side.json" : "Panda_Front.json";
+    return hubtest::fixtureLength(json, std::string(name));
+}
+
+// Starts the hub at the route's spot and lets the returning scene (drinking, mother panda)
+// finish, so that the tap is taken.
+RoomView* startAtSpot(Hub& h, int spot) {
+    for (const auto& s : kSpots)
+        if (s.spot == spot && s.key) h.setKey(s.key);
+    RoomView* hub = h.start();
+    h.runFor(4.0);
+    hub->roomLayer->setPositionX(0);
+    return hub;
+}
+
+}  // namespace
+
+TEST(RoomViewRoutes, EveryTargetFromEverySpotOpensItsActivityAtTheRouteTime) {
+    for (const walk::Route& route : walk::allRoutes()) {
+        SCOPED_TRACE("route " + std::to_string(route.number));
+        Hub h;
+        RoomView* hub = startAtSpot(h, route.fromSpot);
+        ASSERT_NE(hub, nullptr);
+        ASSERT_EQ(hub->currentSpot, route.fromSpot);
+        Vec2 p = targetPoint(*hub, route.target);
+        if (route.target == walk::Target::Puddle) hub->roomLayer->setPositionX(-600);
+        const size_t changesBefore = h.changes.size();
+        const double tappedAt = h.now();
+        h.tap(h.onScreen(p));
+        ASSERT_EQ(hub->currentRoute, route.number);
+        const double open = walk::findOpening(route, fixtureLength)->at;
+        // Nothing until the route's time has passed.
+        while (h.now() < tappedAt + open - 0.05) h.frame();
+        EXPECT_EQ(h.changes.size(), changesBefore) << "left the hub early";
+        h.runFor(0.2);
+        ASSERT_EQ(h.changes.size(), changesBefore + 1);
+        const auto& c = h.changes.back();
+        EXPECT_EQ(c.screen, activityClass(walk::activityOf(route.target)));
+        EXPECT_EQ(c.transition, "fade");
+        EXPECT_FLOAT_EQ(c.duration, 1.0f);
+        // The tap ends one frame after it began; the route starts in that frame.
+        const double startedAt = tappedAt + hubtest::kDt;
+        EXPECT_GE(c.at - startedAt, open - 1e-3);
+        EXPECT_LE(c.at - startedAt, open + 2 * hubtest::kDt + 1e-3);
+    }
+}
+
+// The side skeleton faces left; a negative X scale turns it right. Same-frame steps run in the
+// engine's order (the hub's sequence, then the views' in the listed order), so in some routes
+// another runner's show_Character undoes a mirror taken in the same frame. Routes 5 and 6 are
+// left with a walk to the right that faces left; every other walk of the side view faces the
+// way it goes.
+TEST(RoomViewRoutes, SideViewWalksFaceTheWayTheyGoExceptInRoutes5And6) {
+    std::set<int> backward;
+    for (const walk::Route& route : walk::allRoutes()) {
+        Hub h;
+        RoomView* hub = startAtSpot(h, route.fromSpot);
+        if (route.target == walk::Target::Puddle) hub->roomLayer->setPositionX(-600);
+        h.tap(h.onScreen(targetPoint(*hub, route.target)));
+        const double end = h.now() + walk::findOpening(route, fixtureLength)->at;
+        float lastX = hub->sidePanda->getPositionX();
+        int backwardFrames = 0;
+        while (h.now() < end) {
+            h.frame();
+            const float x = hub->sidePanda->getPositionX();
+            const float dx = x - lastX;
+            lastX = x;
+            // Walking frames only: placements jump much further in one frame.
+            if (!hub->sidePanda->isVisible() || std::fabs(dx) < 0.3f || std::fabs(dx) > 20) continue;
+            const bool facesLeft = hub->sidePanda->getScaleX() > 0;
+            if ((dx < 0) != facesLeft) ++backwardFrames;
+        }
+        if (backwardFrames > 3) backward.insert(route.number);
+    }
+    EXPECT_EQ(backward, (std::set<int>{5, 6}));
+}
+
+namespace {
+
+bool stopped(const eng::ParticleSystem* p) { return p && !p->isActive(); }
+
+// The key was written false and then flushed.
+void expectConsumed(const Hub& h, const char* key) {
+    EXPECT_FALSE(h.key(key)) << key;
+    size_t cleared = h.traceFind({"\"setting\"", std::string("\"") + key + "\"", "false"});
+    ASSERT_NE(cleared, std::string::npos) << key;
+    EXPECT_NE(h.traceFind({"\"flush\""}, cleared + 1), std::string::npos) << key;
+}
+
+}  // namespace
+
+TEST(RoomViewReturn, EachCompletionKeyChangesTheRoomAndPlacesThePanda) {
+    struct Row {
+        const char* key;
+        int spot;
+        Vec2 pandaAt;
+        eng::ParticleSystem* RoomView::*sparkle;
+        void (*more)(Hub&, RoomView&);
+    };
+    const Row rows[] = {
+        {"FromTableView", 1, {184, 277}, &RoomView::tableSparkle,
+         [](Hub&, RoomView& r) { EXPECT_EQ(r.tableSprite->getContentSize(), eng::Size(310, 230)); }},
+        {"FromFoodView", 4, {200, 110}, &RoomView::bottleSparkle, nullptr},
+        {"FromDrinkView", 5, {525, 290}, &RoomView::glassSparkle,
+         [](Hub& h, RoomView& r) {
+             EXPECT_TRUE(stopped(r.cupSteam));
+             EXPECT_FALSE(r.glassFront->isVisible());
+             EXPECT_FALSE(r.glassShape->isVisible());
+             EXPECT_EQ(r.frontPanda->getCurrent(1)->getAnimation()->getName(), "Drink");
+             h.runFor(3.05);  // the length of "Drink"
+             EXPECT_TRUE(r.glassFront->isVisible());
+             EXPECT_TRUE(r.glassBack->isVisible());
+             EXPECT_FALSE(r.glassShape->isVisible());  // the glass is empty now
+             EXPECT_FALSE(r.glassShape2->isVisible());
+             EXPECT_EQ(r.frontPanda->findSlot("glass _2 - Copy - Copy")->color.a, 0.0f);
+         }},
+        {"FromBathView", 2, {1350, 200}, &RoomView::puddleSparkle,
+         [](Hub&, RoomView& r) {
+             EXPECT_FALSE(r.puddle->isVisible());
+             EXPECT_EQ(r.roomLayer->getPosition(), Vec2(-615, 0));
+         }},
+        {"FromStairView", 1, {184, 277}, &RoomView::stairsSparkle, nullptr},
+        {"FromOutDoorView", 3, {550, 25}, &RoomView::doorSparkle,
+         [](Hub& h, RoomView& r) {
+             ASSERT_NE(r.femaleSidePanda, nullptr);
+             ASSERT_NE(r.femaleFrontPanda, nullptr);
+             EXPECT_EQ(r.frontPanda->getLocalZOrder(), 9);
+             EXPECT_TRUE(r.femaleSidePanda->isVisible());
+             EXPECT_FALSE(r.femaleFrontPanda->isVisible());
+             h.runFor(2.1);
+             EXPECT_FALSE(r.femaleSidePanda->isVisible());
+             EXPECT_EQ(r.femaleSidePanda->getPosition(), Vec2(450, 20));
+             EXPECT_TRUE(r.femaleFrontPanda->isVisible());
+             EXPECT_EQ(r.femaleFrontPanda->getCurrent(0)->getAnimation()->getName(), "Hi");
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        Hub h;
+        h.setKey(row.key);
+        RoomView* hub = h.start();
+        EXPECT_EQ(hub->currentSpot, row.spot);
+        for (auto* v : {hub->frontPanda, hub->sidePanda, hub->backPanda}) EXPECT_EQ(v->getPosition(), row.pandaAt);
+        EXPECT_TRUE(stopped(hub->*row.sparkle));
+        // Only that sparkle stops.
+        int running = 0;
+        for (auto* p : {hub->stairsSparkle, hub->bottleSparkle, hub->glassSparkle, hub->puddleSparkle,
+                        hub->tableSparkle, hub->doorSparkle})
+            running += p->isActive() ? 1 : 0;
+        EXPECT_EQ(running, 5);
+        expectConsumed(h, row.key);
+        if (row.more) row.more(h, *hub);
+    }
+}
+
+TEST(RoomViewReturn, SeveralKeysApplyEveryChangeAndTheLastSpotWins) {
+    Hub h;
+    for (const char* key : {"FromBathView", "FromTableView", "FromDrinkView", "FromFoodView"}) h.setKey(key);
+    RoomView* hub = h.start();
+    EXPECT_EQ(hub->currentSpot, 2);  // the bathroom comes after the food and the drink
+    EXPECT_EQ(hub->frontPanda->getPosition(), Vec2(1350, 200));
+    EXPECT_EQ(hub->tableSprite->getContentSize(), eng::Size(310, 230));
+    EXPECT_FALSE(hub->puddle->isVisible());
+    EXPECT_TRUE(stopped(hub->glassSparkle) && stopped(hub->bottleSparkle) && stopped(hub->tableSparkle) &&
+                stopped(hub->puddleSparkle));
+    for (const char* key : {"FromBathView", "FromTableView", "FromDrinkView", "FromFoodView"}) expectConsumed(h, key);
+
+    // The next hub shows the room as at first, the panda at spot 1.
+    Hub next;
+    RoomView* again = next.start();
+    EXPECT_EQ(again->currentSpot, 1);
+    EXPECT_TRUE(again->puddle->isVisible());
+    EXPECT_EQ(again->tableSprite->getContentSize(), eng::Size(300, 220));
+}
+
+TEST(RoomViewTouch, DragsMoveTheRoomOnlyWithinItsBounds) {
+    // 100 moves of 5 or 7 units; a move that would reach -615 or 440 is ignored, so the room
+    // stays where the last move inside the bounds left it.
+    struct Row { float from, to, expectedX; };
+    const Row rows[] = {
+        {800, 300, -500},
+        {900, 200, -609},
+        {200, 700, 435},
+    };
+    for (const Row& r : rows) {
+        Hub h;
+        RoomView* hub = h.start();
+        h.runFor(1.1);
+        // High on the wall, so that the lift is a tap on nothing.
+        h.drag({r.from, 740}, {r.to, 740}, 100);
+        EXPECT_NEAR(hub->roomLayer->getPositionX(), r.expectedX, 0.01) << r.from << " to " << r.to;
+        EXPECT_EQ(hub->roomLayer->getPositionY(), 0);
+        EXPECT_EQ(hub->currentRoute, 0);
+    }
+}
+
+TEST(RoomViewTouch, ADragThatEndsOnATargetStartsItsRoute) {
+    Hub h;
+    RoomView* hub = h.start();
+    h.runFor(1.1);
+    // The room moves 100 to the left under the finger, which lifts over the glass.
+    const Vec2 glass = hub->glassFront->getPosition();
+    h.drag(glass, glass - Vec2(100, 0), 10);
+    EXPECT_FLOAT_EQ(hub->roomLayer->getPositionX(), -100);
+    h.frame();
+    EXPECT_EQ(hub->currentRoute, 5);
+    EXPECT_FALSE(hub->isTouchEnabled());
+}
+
+TEST(RoomViewTouch, WhileThePandaDrinksTapsStartNoRouteButDecorationsAndBallReact) {
+    Hub h;
+    h.setKey("FromDrinkView");
+    RoomView* hub = h.start();
+    h.runFor(1.1);
+    const size_t sounds = h.effectsPlayed("Other button.mp3");
+    h.tap(hub->bottle->getPosition());
+    EXPECT_EQ(hub->currentRoute, 0);
+    EXPECT_TRUE(hub->isTouchEnabled());
+    EXPECT_EQ(hub->bottle->getNumberOfRunningActions(), 1u);  // the wiggle
+    h.tap(hub->ball->getPosition());
+    EXPECT_EQ(hub->ball->getNumberOfRunningActions(), 1u);   // the bounce
+    EXPECT_EQ(h.effectsPlayed("Other button.mp3"), sounds + 1);  // the ball's, no target's
+    // Once the panda has drunk, the glass starts route 29 from spot 5.
+    h.runFor(2.0);
+    h.tap(hub->glassFront->getPosition());
+    EXPECT_EQ(hub->currentRoute, 29);
+}
+
+TEST(RoomViewBackKey, ComesOnAt3sDuringAWalkButThePuddleCancelsIt) {
+    struct Row { walk::Target target; bool backKeyAt3s; };
+    for (const Row& r : {Row{walk::Target::Glass, true}, Row{walk::Target::Puddle, false}}) {
+        Hub h;
+        RoomView* hub = h.start();
+        h.runFor(1.5);
+        if (r.target == walk::Target::Puddle) hub->roomLayer->setPositionX(-600);
+        h.tap(h.onScreen(targetPoint(*hub, r.target)));
+        EXPECT_FALSE(hub->isKeypadEnabled());
+        h.runFor(1.6);  // past 3 s
+        EXPECT_EQ(hub->isKeypadEnabled(), r.backKeyAt3s);
+    }
+}
+
+TEST(RoomViewBackKey, LeavingMidWalkWinsOverTheRoutesOpenView) {
+    Hub h;
+    eng::RefPtr<RoomView> hub(h.start());
+    h.runFor(1.5);
+    const double tapped = h.now();
+    h.tap(hub->glassFront->getPosition());
+    // Route 5 opens the drink 4 s after it starts; leave half a second before, so that the
+    // route's open_View falls inside the hub's fade-out.
+    const double open = walk::findOpening(*walk::findRoute(5), fixtureLength)->at;
+    h.runFor(tapped + open - 0.5 - h.now());
+    h.back();
+    ASSERT_EQ(h.changes.size(), 2u);
+    EXPECT_EQ(h.changes[1].screen, "MainScreen");
+    EXPECT_TRUE(hub->isLeaving());
+    h.runFor(1.0);
+    EXPECT_EQ(h.changes.size(), 2u) << "the route opened the drink as well";
+    EXPECT_FALSE(hub->hasOpenedActivity());
+}
+
+TEST(RoomViewBackKey, OnceTheActivityOpensTheButtonsAndTheBackKeyDoNothing) {
+    Hub h;
+    eng::RefPtr<RoomView> hub(h.start());
+    h.runFor(1.5);
+    h.tap(hub->glassFront->getPosition());
+    while (h.changes.size() < 2 && h.now() < 10) h.frame();
+    ASSERT_TRUE(hub->hasOpenedActivity());
+    hub->ButtonAction(hub->backButton);
+    hub->onKeyBackClicked();
+    h.runFor(0.5);
+    EXPECT_EQ(h.changes.size(), 2u);
+    EXPECT_EQ(hub->navigationChoice, 0);
+}
+
+TEST(RoomViewStart, OnlyTheFirstHubOfTheProcessPans) {
+    isScroll = true;
+    {
+        Hub h;
+        RoomView* hub = h.start(isScroll);
+        EXPECT_EQ(hub->roomLayer->getPositionX(), -615);
+        EXPECT_FALSE(isScroll);
+        h.runFor(2.0);  // 0.3 s wait, then on the way to the left side
+        EXPECT_GT(hub->roomLayer->getPositionX(), -615);
+        h.runFor(2.4);
+        EXPECT_EQ(hub->roomLayer->getPosition(), Vec2(0, 0));
+        EXPECT_TRUE(hub->isTouchEnabled());
+    }
+    Hub second;
+    RoomView* hub = second.start(isScroll);
+    EXPECT_EQ(hub->roomLayer->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(hub->roomLayer->getNumberOfRunningActions(), 0u);
+}
+
+TEST(RoomViewStart, TouchAfter1sAndTheBackKeyAfter3s) {
+    Hub h;
+    RoomView* hub = h.start();
+    h.tap(hub->glassFront->getPosition());
+    EXPECT_EQ(hub->currentRoute, 0);
+    h.back();
+    EXPECT_EQ(h.changes.size(), 1u);
+    h.runFor(1.0);
+    EXPECT_TRUE(hub->isTouchEnabled());
+    EXPECT_FALSE(hub->isKeypadEnabled());
+    h.runFor(2.0);
+    EXPECT_TRUE(hub->isKeypadEnabled());
+    EXPECT_NE(h.traceFind({"\"host\"", "showInterstitialAd"}), std::string::npos);
+}
+
+TEST(RoomViewButtons, WithTheChooserOpenTheBackKeyClosesItAndTheButtonsDoNothing) {
+    Hub h;
+    eng::RefPtr<RoomView> hub(h.start());
+    h.runFor(3.1);
+    hub->ButtonAction(hub->languageButton);
+    h.runFor(0.35);
+    eng::Node* chooser = hub->getChildByTag(RoomView::kLanguageChooserTag);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->getLocalZOrder(), 1000);
+    h.runFor(0.5);  // the press animation is over
+    hub->ButtonAction(hub->backButton);
+    hub->ButtonAction(hub->languageButton);
+    h.runFor(0.5);
+    EXPECT_EQ(h.changes.size(), 1u);
+    EXPECT_EQ(hub->navigationChoice, 2);
+    // The back key closes the chooser and nothing else.
+    h.back();
+    EXPECT_EQ(hub->getChildByTag(RoomView::kLanguageChooserTag), nullptr);
+    EXPECT_EQ(h.changes.size(), 1u);
+    EXPECT_TRUE(hub->isKeypadEnabled());
+    // Now the back button leaves for the title screen, 0.3 s after the press.
+    hub->ButtonAction(hub->backButton);
+    EXPECT_FALSE(hub->isKeypadEnabled());
+    h.runFor(0.25);
+    EXPECT_EQ(h.changes.size(), 1u);
+    h.runFor(0.1);
+    ASSERT_EQ(h.changes.size(), 2u);
+    EXPECT_EQ(h.changes[1].screen, "MainScreen");
+    EXPECT_EQ(h.changes[1].transition, "fade");
+}
+
+TEST(RoomViewButtons, TwoQuickPressesOpenOneChooser) {
+    Hub h;
+    RoomView* hub = h.start();
+    h.runFor(1.1);
+    hub->ButtonAction(hub->languageButton);
+    h.frame();
+    hub->ButtonAction(hub->languageButton);
+    h.runFor(0.5);
+    int choosers = 0;
+    for (eng::Node* c : hub->getChildren()) choosers += c->getTag() == RoomView::kLanguageChooserTag ? 1 : 0;
+    EXPECT_EQ(choosers, 1);
+}
+
+TEST(RoomViewIdle, ThePandaQueues2001ExpressionsAndTheBirdItsDraws) {
+    Hub h;
+    RoomView* hub = h.start();
+    h.runFor(1.5);  // the first refill
+    std::map<std::string, int> counts;
+    int queued = 0;
+    for (skel::TrackEntry* e = hub->frontPanda->getCurrent(0); e; e = e->getNext()) {
+        ++counts[e->getAnimation()->getName()];
+        ++queued;
+    }
+    EXPECT_EQ(queued, 2001);
+    // Idle 1/2, Idle_EB 5/16, Right 1/8, Left 1/16 (several standard deviations of slack).
+    EXPECT_NEAR(counts["Idle"] / 2001.0, 0.5, 0.04);
+    EXPECT_NEAR(counts["Idle_EB"] / 2001.0, 5.0 / 16, 0.04);
+    EXPECT_NEAR(counts["Right"] / 2001.0, 1.0 / 8, 0.03);
+    EXPECT_NEAR(counts["Left"] / 2001.0, 1.0 / 16, 0.02);
+    EXPECT_EQ(counts.size(), 4u);
+
+    int bird = 0, looks = 0;
+    for (skel::TrackEntry* e = hub->bird->getCurrent(0); e; e = e->getNext()) {
+        ++bird;
+        looks += e->getAnimation()->getName().rfind("Idle_", 0) == 0 && e->getAnimation()->getName() != "Idle_EB";
+    }
+    // 1000 draws: one idle each, and a look in 4 of 7 (a little has played already).
+    EXPECT_GT(bird, 1000 + 500);
+    EXPECT_NEAR(looks / 1000.0, 4.0 / 7, 0.06);
+}
+
+TEST(RoomViewRoutes, HideCupWithoutTheSlotLogsAndGoesOn) {
+    Hub h;
+    RoomView* hub = h.start();
+    hub->frontPanda = hub->backPanda;  // a skeleton without the cup's slot
+    hub->HideCup(0);
+    bool logged = false;
+    for (const auto& l : h.logs) logged = logged || l.find("glass _2 - Copy - Copy") != std::string::npos;
+    EXPECT_TRUE(logged);
+}

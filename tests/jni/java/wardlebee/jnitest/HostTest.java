@@ -1,0 +1,182 @@
+package wardlebee.jnitest;
+
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.Comparator;
+import java.util.List;
+import java.util.Locale;
+import java.util.stream.Stream;
+import org.wardlebee.engine.EngineRenderer;
+import org.wardlebee.game.NativeBridge;
+
+/**
+ * A Java host driving the game library through JNI, as the device's activity and renderer do.
+ *
+ * Usage: HostTest full|missing GAME_LIBRARY PROBE_LIBRARY
+ * (the data folder, the asset pack and the class paths come as -Dwardlebee.* properties).
+ */
+public final class HostTest {
+    private static int failures = 0;
+    private static final String MAIN = Thread.currentThread().getName();
+
+    public static void main(String[] args) throws Exception {
+        if (args.length != 3) {
+            System.err.println("usage: HostTest full|missing GAME_LIBRARY PROBE_LIBRARY");
+            System.exit(2);
+        }
+        emptyFolder(Paths.get(System.getProperty("wardlebee.data")));
+        Locale.setDefault(Locale.GERMAN);
+        System.load(Paths.get(args[1]).toAbsolutePath().toString());
+        System.load(Paths.get(args[2]).toAbsolutePath().toString());
+        Probe.startTrace();
+
+        if (args[0].equals("full")) {
+            full();
+        } else {
+            missingMethods();
+        }
+        if (failures > 0) {
+            System.err.println(failures + " check(s) failed");
+            System.exit(1);
+        }
+        System.out.println("all checks passed");
+    }
+
+    /** The whole host: launch, frames, callbacks from other threads, life cycle, a new surface. */
+    private static void full() throws Exception {
+        EngineRenderer.nativeInit(1280, 800);
+        String trackingId = System.getProperty("wardlebee.trackingId");
+        expectCalls("launch", HostCalls.take(),
+                "setTrackerWithTrackingId(" + trackingId + ") on " + MAIN,
+                "call_multilang(10) on " + MAIN,
+                "hideMore() on " + MAIN);
+        List<String> launch = Arrays.asList(Probe.takeTrace());
+        expect("the title music starts silently: " + launch,
+                contains(launch, "\"ev\":\"music\"", "\"file\":\"MAIN SCREEN.mp3\"", "\"loop\":true")
+                        && contains(launch, "\"ev\":\"music_volume\"", "\"v\":0}"));
+        expect("the splash runs first", contains(launch, "\"ev\":\"scene\"", "\"name\":\"SplashActivity\""));
+        frames(30);  // the splash gives way to the title screen after 0.2 s
+        List<String> trace = Arrays.asList(Probe.takeTrace());
+        expect("the title screen follows the splash", contains(trace, "\"ev\":\"scene\"", "\"name\":\"MainScreen\""));
+
+        // The host squeezes the view from a thread of its own.
+        onHostThread(() -> NativeBridge.ScaleMyView("89"));
+        expect("ScaleMyView(\"89\") gives ScalePixels 90, got " + Probe.scalePixels(), Probe.scalePixels() == 90.0f);
+        expect("ScaleMyView asks for an animated squeeze", Probe.isScaleWithAnimation());
+        onHostThread(() -> NativeBridge.ScaleMyView(null));
+        expect("a null squeeze text is ignored", Probe.scalePixels() == 90.0f);
+
+        // Advertising callbacks write the store and show the box on the game's thread, next frame.
+        onHostThread(NativeBridge::isAdColonyAdAvailable);
+        trace = Arrays.asList(Probe.takeTrace());
+        expect("nothing is written on the host's thread", !contains(trace, "isAdColonyAdAvailable"));
+        frames(1);
+        trace = Arrays.asList(Probe.takeTrace());
+        expect("the box shows on the next frame: " + trace,
+                contains(trace, "\"ev\":\"messagebox\"", "\"text\":\"AdColony ad Available\"", "\"title\":\"AdColony ad Available\""));
+        expect("isAdColonyAdAvailable becomes true", contains(trace, "\"key\":\"isAdColonyAdAvailable\"", "\"value\":true"));
+        expect("and is flushed", contains(trace, "\"ev\":\"flush\""));
+        onHostThread(NativeBridge::AdColonyVideoShown);
+        frames(1);
+        trace = Arrays.asList(Probe.takeTrace());
+        expect("the video-shown box", contains(trace, "\"ev\":\"messagebox\"", "\"text\":\"AdColony Video Compelte\""));
+        expect("isAdColonyAdAvailable becomes false", contains(trace, "\"key\":\"isAdColonyAdAvailable\"", "\"value\":false"));
+        onHostThread(NativeBridge::saveShareCallback);
+
+        // Pause and resume: muted, then the volumes the switches allow.
+        EngineRenderer.nativeOnPause();
+        trace = Arrays.asList(Probe.takeTrace());
+        expect("background mutes the music", contains(trace, "\"ev\":\"music_volume\"", "\"v\":0}"));
+        expect("background mutes the effects", contains(trace, "\"ev\":\"fx_volume\"", "\"v\":0}"));
+        EngineRenderer.nativeOnResume();
+        trace = Arrays.asList(Probe.takeTrace());
+        expect("foreground restores the music to 0.7: " + trace, contains(trace, "\"ev\":\"music_volume\"", "\"v\":0.7"));
+        expect("foreground restores the effects to 1", contains(trace, "\"ev\":\"fx_volume\"", "\"v\":1}"));
+
+        // The surface is lost and created again: no second launch, one notification.
+        EngineRenderer.nativeInit(1280, 800);
+        frames(2);
+        trace = Arrays.asList(Probe.takeTrace());
+        expect("a new surface posts event_come_to_foreground once: " + trace,
+                count(trace, "\"ev\":\"notify\"", "\"name\":\"event_come_to_foreground\"") == 1);
+        expect("a new surface does not launch again", count(trace, "\"ev\":\"scene\"") == 0);
+        expectCalls("a new surface", HostCalls.take());
+
+        // The screens' requests, with their arguments.
+        Probe.sendScreen("Wardlebee_RoomView");
+        Probe.showFullScreenAd();
+        Probe.openShareSheet();
+        expectCalls("requests", HostCalls.take(),
+                "sendScreen(Wardlebee_RoomView) on " + MAIN,
+                "showInterstitialAd() on " + MAIN,
+                "SaveImageAndroidJNI(Image_Save.png) on " + MAIN);
+    }
+
+    /** A host whose analytics bridge cannot report screens and whose engine activity is absent. */
+    private static void missingMethods() throws Exception {
+        EngineRenderer.nativeInit(1024, 768);
+        HostCalls.take();
+        Probe.takeTrace();
+        Probe.sendScreen("Wardlebee_MainScreen");
+        List<String> logs = new ArrayList<>();
+        for (String line : Probe.takeTrace()) {
+            if (line.contains("\"ev\":\"log\"")) logs.add(line.replaceAll("^.*\"text\":\"(.*)\"}$", "$1"));
+        }
+        expectCalls("the debug lines of a missing sendScreen", logs,
+                "GoogleAnalyticsJni: called",
+                "GoogleAnalyticsJni: Failed to find static method of sendScreen");
+        Probe.showFullScreenAd();  // its class does not exist: nothing happens
+        frames(30);
+        Probe.sendScreen("Wardlebee_RoomView");
+        expectCalls("nothing reached the host", HostCalls.take());
+        expect("the game goes on", contains(Arrays.asList(Probe.takeTrace()), "\"name\":\"MainScreen\""));
+    }
+
+    private static void frames(int n) {
+        for (int i = 0; i < n; i++) EngineRenderer.nativeRender(1.0f / 60);
+    }
+
+    private static void onHostThread(Runnable r) throws InterruptedException {
+        Thread t = new Thread(r, "host-thread");
+        t.start();
+        t.join();
+    }
+
+    private static boolean contains(List<String> lines, String... parts) {
+        return count(lines, parts) > 0;
+    }
+
+    private static int count(List<String> lines, String... parts) {
+        int n = 0;
+        for (String line : lines) {
+            boolean all = true;
+            for (String p : parts) all &= line.contains(p);
+            if (all) n++;
+        }
+        return n;
+    }
+
+    private static void expect(String what, boolean ok) {
+        if (!ok) {
+            failures++;
+            System.err.println("FAILED: " + what);
+        }
+    }
+
+    private static void expectCalls(String what, List<String> got, String... want) {
+        expect(what + ": expected " + Arrays.asList(want) + ", got " + got, got.equals(Arrays.asList(want)));
+    }
+
+    private static void emptyFolder(Path dir) throws IOException {
+        if (Files.exists(dir)) {
+            try (Stream<Path> walk = Files.walk(dir)) {
+                for (Path p : (Iterable<Path>) walk.sorted(Comparator.reverseOrder())::iterator) Files.delete(p);
+            }
+        }
+        Files.createDirectories(dir);
+    }
+}

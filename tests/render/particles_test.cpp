@@ -1,0 +1,411 @@
+// Particle systems: reading Particle-Designer-style files (good and bad) and the simulation.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/draw_list.h"
+#include "engine/services/file_utils.h"
+#include "engine/services/random.h"
+#include "engine/sprites/texture.h"
+
+using namespace eng;
+
+namespace {
+
+std::string base64(const std::vector<uint8_t>& in) {
+    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < in.size(); i += 3) {
+        uint32_t n = uint32_t(in[i]) << 16 | (i + 1 < in.size() ? uint32_t(in[i + 1]) << 8 : 0) |
+                     (i + 2 < in.size() ? in[i + 2] : 0);
+        out += k[n >> 18 & 63];
+        out += k[n >> 12 & 63];
+        out += i + 1 < in.size() ? k[n >> 6 & 63] : '=';
+        out += i + 2 < in.size() ? k[n & 63] : '=';
+    }
+    return out;
+}
+
+std::vector<uint8_t> gzip(const std::vector<uint8_t>& in) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(in.size())) + 32);
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::vector<uint8_t> redPng(int side) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(side) * side * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 3] = 255;
+    std::vector<uint8_t> png;
+    encodePng(rgba.data(), side, side, true, png);
+    return png;
+}
+
+// A property list as Particle Designer writes it: every value a <real>, <integer> or <string>.
+using Entries = std::vector<std::pair<std::string, std::string>>;
+std::string plist(const Entries& entries) {
+    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n";
+    for (const auto& [k, v] : entries) {
+        x += "\t<key>" + k + "</key>\n";
+        bool text = v.empty() || v.find_first_not_of("-0123456789.") != std::string::npos;
+        bool integer = !text && v.find('.') == std::string::npos;
+        x += text ? "\t<string>" + v + "</string>\n" : integer ? "\t<integer>" + v + "</integer>\n" : "\t<real>" + v + "</real>\n";
+    }
+    return x + "</dict>\n</plist>\n";
+}
+
+// The look of a typical burst file: a gravity emitter with its picture inside.
+Entries burstFile() {
+    return {
+        {"angle", "90"}, {"angleVariance", "360"}, {"blendFuncDestination", "1"}, {"blendFuncSource", "770"},
+        {"duration", "0.1"}, {"emitterType", "0"}, {"finishColorAlpha", "0"}, {"finishColorBlue", "0.2"},
+        {"finishColorGreen", "0.4"}, {"finishColorRed", "1"}, {"finishColorVarianceAlpha", "0"},
+        {"finishParticleSize", "4"}, {"FinishParticleSizeVariance", "2"}, {"gravityx", "0"}, {"gravityy", "-300"},
+        {"maxParticles", "120"}, {"maxRadius", "0"}, {"particleLifespan", "0.8"},
+        {"particleLifespanVariance", "0.2"}, {"radialAccelVariance", "0"}, {"radialAcceleration", "0"},
+        {"rotatePerSecond", "0"}, {"rotationEnd", "180"}, {"rotationStart", "0"}, {"sourcePositionVariancex", "5"},
+        {"sourcePositionVariancey", "5"}, {"sourcePositionx", "160"}, {"sourcePositiony", "240"}, {"speed", "250"},
+        {"speedVariance", "60"}, {"startColorAlpha", "1"}, {"startColorBlue", "0.5"}, {"startColorGreen", "0.8"},
+        {"startColorRed", "1"}, {"startParticleSize", "24"}, {"startParticleSizeVariance", "8"},
+        {"tangentialAccelVariance", "0"}, {"tangentialAcceleration", "0"}, {"textureFileName", "spark.png"},
+        {"textureImageData", base64(gzip(redPng(4)))},
+    };
+}
+
+Entries with(Entries e, const std::string& key, const std::string& value) {
+    for (auto& [k, v] : e) {
+        if (k == key) {
+            v = value;
+            return e;
+        }
+    }
+    e.emplace_back(key, value);
+    return e;
+}
+
+class Particles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = std::filesystem::temp_directory_path() /
+                ("wardlebee-particles-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "fx");
+        FileUtils::getInstance()->setAssetRoot(root_.string());
+        TextureCache::getInstance()->removeAllTextures();
+        setLogSink([this](LogKind, const std::string& l) { logs_.push_back(l); });
+        Random::seed(7);
+    }
+    void TearDown() override {
+        setLogSink({});
+        TextureCache::getInstance()->removeAllTextures();
+        AutoreleasePool::drain();
+        std::filesystem::remove_all(root_);
+    }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(root_ / name, std::ios::binary) << text;
+    }
+    ParticleSystem* load(const Entries& e, const std::string& name = "fx/burst.plist") {
+        write(name, plist(e));
+        return ParticleSystem::create(name);
+    }
+    bool logged(const std::string& part) const {
+        for (const auto& l : logs_) {
+            if (l.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+    static void run(ParticleSystem* ps, float seconds, float dt = 1.0f / 60) {
+        for (float t = 0; t < seconds - 1e-6f; t += dt) ps->update(dt);
+    }
+
+    std::filesystem::path root_;
+    std::vector<std::string> logs_;
+};
+
+}  // namespace
+
+TEST_F(Particles, ReadsATypicalDesignerFile) {
+    ParticleSystem* ps = load(burstFile());
+    ASSERT_NE(ps, nullptr);
+    const ParticleConfig& c = ps->getConfig();
+    EXPECT_EQ(c.maxParticles, 120);
+    EXPECT_FLOAT_EQ(c.duration, 0.1f);
+    EXPECT_FLOAT_EQ(c.life, 0.8f);
+    EXPECT_FLOAT_EQ(c.gravity.y, -300);
+    EXPECT_FLOAT_EQ(c.endSizeVar, 2) << "Particle Designer's capitalised key";
+    EXPECT_FLOAT_EQ(c.startColor.g, 0.8f);
+    EXPECT_EQ(c.blend, BlendMode::Additive);
+    EXPECT_EQ(ps->getPosition(), Vec2(160, 240));
+    // spark.png is not in the assets, so the picture inside the file is used.
+    ASSERT_NE(ps->getTexture(), nullptr);
+    EXPECT_EQ(ps->getTexture()->getPixelsWide(), 4);
+    EXPECT_EQ(ps->getTexture()->getPixels()[0], 255);
+    EXPECT_TRUE(logs_.empty()) << logs_.front();
+}
+
+TEST_F(Particles, PictureFileBesideThePlistWinsOverEmbeddedData) {
+    std::vector<uint8_t> png = redPng(8);
+    write("fx/spark.png", std::string(png.begin(), png.end()));
+    ParticleSystem* ps = load(burstFile());
+    EXPECT_EQ(ps->getTexture()->getPixelsWide(), 8);
+}
+
+TEST_F(Particles, EmbeddedDataMayBeAPlainPng) {
+    ParticleSystem* ps = load(with(burstFile(), "textureImageData", base64(redPng(2))));
+    EXPECT_EQ(ps->getTexture()->getPixelsWide(), 2);
+}
+
+TEST_F(Particles, BadFilesGiveSafeDefaults) {
+    std::vector<uint8_t> zeros(size_t{48} << 20, 0);  // inflates far past any sane picture
+    const std::string bomb = base64(gzip(zeros));
+    std::vector<uint8_t> truncated = gzip(redPng(4));
+    truncated.resize(truncated.size() / 2);
+    struct Case { const char* name; Entries file; int wantMax; bool defaultDot; const char* logPart; };
+    const Case cases[] = {
+        {"negative count", with(burstFile(), "maxParticles", "-5"), 0, false, "maxParticles"},
+        {"huge count", with(burstFile(), "maxParticles", "1000000000"), kMaxParticlesCap, false, "maxParticles"},
+        {"NaN count", with(burstFile(), "maxParticles", "nan"), 100, false, "maxParticles"},
+        {"text for a number", with(burstFile(), "particleLifespan", "soon"), 120, false, "particleLifespan"},
+        {"not base64", with(burstFile(), "textureImageData", "@@not*base64@@"), 120, true, "base64"},
+        {"base64 of junk", with(burstFile(), "textureImageData", base64({1, 2, 3, 4, 5, 6, 7})), 120, true, "gzip"},
+        {"truncated gzip", with(burstFile(), "textureImageData", base64(truncated)), 120, true, "gzip"},
+        {"decompression bomb", with(burstFile(), "textureImageData", bomb), 120, true, "gzip"},
+        {"gzip of a non-picture", with(burstFile(), "textureImageData", base64(gzip({9, 9, 9, 9}))), 120, true, "PNG"},
+        {"name climbing out", with(with(burstFile(), "textureFileName", "../../etc/passwd"), "textureImageData", ""), 120, true, "leaves the asset folder"},
+        {"absolute name", with(with(burstFile(), "textureFileName", "/etc/hostname"), "textureImageData", ""), 120, true, "leaves the asset folder"},
+        {"missing picture, no data", with(burstFile(), "textureImageData", ""), 120, true, "spark.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logs_.clear();
+        TextureCache::getInstance()->removeAllTextures();
+        ParticleSystem* ps = load(c.file);
+        ASSERT_NE(ps, nullptr);
+        EXPECT_EQ(ps->getConfig().maxParticles, c.wantMax);
+        if (c.defaultDot) {
+            EXPECT_EQ(ps->getTexture(), defaultParticleTexture());
+        }
+        EXPECT_TRUE(logged(c.logPart)) << (logs_.empty() ? "no log line" : logs_.front());
+        run(ps, 0.5f);  // and it runs
+        EXPECT_LE(ps->getParticleCount(), static_cast<size_t>(c.wantMax));
+    }
+}
+
+TEST_F(Particles, MissingOrBrokenFileGivesAnInertSystem) {
+    write("fx/broken.plist", "<plist><dict><key>maxParticles</key><integer>5");
+    for (const char* name : {"fx/nothing-here.plist", "fx/broken.plist"}) {
+        SCOPED_TRACE(name);
+        logs_.clear();
+        ParticleSystem* ps = ParticleSystem::create(name);
+        ASSERT_NE(ps, nullptr) << "screens call on it without checking";
+        run(ps, 1);
+        EXPECT_EQ(ps->getParticleCount(), 0u);
+        EXPECT_TRUE(logged(name));
+    }
+}
+
+TEST_F(Particles, DefaultDotIsSoftAndWhite) {
+    Texture2D* dot = defaultParticleTexture();
+    const int w = dot->getPixelsWide();
+    auto alpha = [&](int x, int y) { return dot->getPixels()[(static_cast<size_t>(y) * w + x) * 4 + 3]; };
+    EXPECT_GT(alpha(w / 2, w / 2), 240);
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_GT(alpha(w / 2, w / 4), 0);
+    EXPECT_LT(alpha(w / 2, w / 4), 240);
+    EXPECT_EQ(dot->getPixels()[0], 255);
+}
+
+TEST(ParticleBlend, GlFactorsMapToBlendModes) {
+    struct Case { int src, dst; BlendMode want; };
+    const Case cases[] = {
+        {0x302, 0x303, BlendMode::Normal},   {1, 0x303, BlendMode::Normal},      {0x302, 1, BlendMode::Additive},
+        {1, 1, BlendMode::Additive},         {0x306, 0x303, BlendMode::Multiply}, {0x306, 0, BlendMode::Multiply},
+        {1, 0x301, BlendMode::Screen},       {0x307, 1, BlendMode::Screen},      {0, 0x303, BlendMode::Erase},
+        {0x304, 0x305, BlendMode::Multiply}, {12345, 678, BlendMode::Normal},
+    };
+    for (const Case& c : cases) EXPECT_EQ(blendModeFromGlFactors(c.src, c.dst), c.want) << c.src << "," << c.dst;
+}
+
+// ---- simulation ---------------------------------------------------------------------------
+
+namespace {
+ParticleConfig steady() {
+    ParticleConfig c;
+    c.maxParticles = 50;
+    c.life = 2;
+    c.speed = 100;
+    c.angle = 0;
+    c.startSize = 8;
+    return c;
+}
+}  // namespace
+
+TEST_F(Particles, SameSeedSameParticles) {
+    ParticleConfig c = steady();
+    c.angleVar = 180;
+    c.speedVar = 50;
+    c.sourcePositionVar = {10, 10};
+    auto positions = [&](uint64_t seed) {
+        Random::seed(seed);
+        RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(c);
+        run(ps.get(), 1.5f);
+        return ps->particlePositions();
+    };
+    const auto a = positions(42), b = positions(42), other = positions(43);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, other);
+}
+
+TEST_F(Particles, EmitsAtCountOverLifeAndNeverPastTheCap) {
+    RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(steady());  // 25 a second
+    run(ps.get(), 1);
+    EXPECT_NEAR(static_cast<double>(ps->getParticleCount()), 25, 2);
+    // Full from then on: what dies in a frame is replaced in the next one.
+    for (int i = 0; i < 180; ++i) {
+        run(ps.get(), 1.0f / 60);
+        ASSERT_LE(ps->getParticleCount(), 50u);
+    }
+    EXPECT_GE(ps->getParticleCount(), 48u);
+
+    ParticleConfig flood = steady();
+    flood.emissionRate = 1e5f;
+    RefPtr<ParticleSystem> f = ParticleSystem::createWithConfig(flood);
+    run(f.get(), 0.1f);
+    EXPECT_EQ(f->getParticleCount(), 50u);
+}
+
+TEST_F(Particles, DurationStopAndReset) {
+    ParticleConfig c = steady();
+    c.duration = 0.5f;
+    RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(c);
+    run(ps.get(), 0.6f);
+    EXPECT_FALSE(ps->isActive());
+    const size_t emitted = ps->getParticleCount();
+    EXPECT_NEAR(static_cast<double>(emitted), 12.5, 2);
+    run(ps.get(), 1);
+    EXPECT_EQ(ps->getParticleCount(), emitted) << "no new particles, the old ones live on";
+    run(ps.get(), 1.1f);
+    EXPECT_EQ(ps->getParticleCount(), 0u) << "and run out";
+
+    ps->resetSystem();
+    EXPECT_TRUE(ps->isActive());
+    run(ps.get(), 0.3f);
+    EXPECT_GT(ps->getParticleCount(), 0u);
+    ps->resetSystem();
+    EXPECT_EQ(ps->getParticleCount(), 0u) << "a restart clears what was flying";
+
+    ps->setDuration(-1);
+    run(ps.get(), 1);
+    ps->stopSystem();
+    const size_t live = ps->getParticleCount();
+    ASSERT_GT(live, 0u);
+    run(ps.get(), 0.5f);
+    EXPECT_LE(ps->getParticleCount(), live);
+    EXPECT_GT(ps->getParticleCount(), 0u);
+    run(ps.get(), 2);
+    EXPECT_EQ(ps->getParticleCount(), 0u);
+}
+
+TEST_F(Particles, AngleSteersTheEmission) {
+    struct Case { float angle; Vec2 direction; };
+    const Case cases[] = {{0, {1, 0}}, {90, {0, 1}}, {40, {0.766f, 0.643f}}, {180, {-1, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(steady());
+        ps->setAngle(c.angle);
+        run(ps.get(), 0.5f);
+        ASSERT_FALSE(ps->particlePositions().empty());
+        for (Vec2 p : ps->particlePositions()) {
+            const float len = p.length();
+            ASSERT_GT(len, 0);
+            EXPECT_NEAR(p.x / len, c.direction.x, 1e-3);
+            EXPECT_NEAR(p.y / len, c.direction.y, 1e-3);
+        }
+    }
+}
+
+TEST_F(Particles, GravityAndRadialEmitters) {
+    ParticleConfig fall = steady();
+    fall.speed = 0;
+    fall.gravity = {0, -100};
+    fall.maxParticles = 1;
+    fall.life = 10;
+    fall.emissionRate = 1000;
+    RefPtr<ParticleSystem> g = ParticleSystem::createWithConfig(fall);
+    run(g.get(), 1);
+    ASSERT_EQ(g->getParticleCount(), 1u);
+    EXPECT_NEAR(g->particlePositions()[0].y, -50, 2);  // half a t squared
+
+    ParticleConfig circle = steady();
+    circle.emitter = ParticleConfig::Emitter::Radial;
+    circle.maxParticles = 1;
+    circle.emissionRate = 1000;
+    circle.life = 2;
+    circle.maxRadius = 60;
+    circle.minRadius = 20;
+    circle.rotatePerSecond = 90;
+    RefPtr<ParticleSystem> r = ParticleSystem::createWithConfig(circle);
+    run(r.get(), 1);
+    ASSERT_EQ(r->getParticleCount(), 1u);
+    EXPECT_NEAR(r->particlePositions()[0].length(), 40, 1);  // half-way from 60 to 20
+}
+
+TEST_F(Particles, FreeParticlesStayBehindAMovingEmitter) {
+    ParticleConfig c = steady();
+    c.speed = 0;
+    c.maxParticles = 1;
+    c.emissionRate = 1000;
+    c.life = 10;
+    auto centreAfterMove = [&](ParticleConfig::Positions mode) {
+        c.positions = mode;
+        RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(c);
+        ps->setPosition(100, 100);
+        run(ps.get(), 0.1f);
+        ps->setPosition(300, 100);
+        DrawList list;
+        ps->visit(list, AffineTransform::identity(), 1.0f);
+        EXPECT_EQ(list.vertices.size(), 4u);
+        float x = 0;
+        for (const DrawVertex& v : list.vertices) x += v.x / 4;
+        return x;
+    };
+    EXPECT_NEAR(centreAfterMove(ParticleConfig::Positions::Free), 100, 0.01);
+    EXPECT_NEAR(centreAfterMove(ParticleConfig::Positions::Relative), 300, 0.01);
+}
+
+TEST_F(Particles, DrawsOneQuadPerParticleWithOpacityAndBlend) {
+    ParticleConfig c = steady();
+    c.blend = BlendMode::Additive;
+    c.startColor = {1, 0.5f, 0, 1};
+    c.endColor = c.startColor;
+    RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(c);
+    ps->setScale(2);
+    ps->setOpacity(128);
+    run(ps.get(), 1);
+    DrawList list;
+    ps->visit(list, AffineTransform::identity(), 1.0f);
+    ASSERT_EQ(list.commands.size(), 1u);
+    EXPECT_EQ(list.commands[0].blend, BlendMode::Additive);
+    EXPECT_EQ(list.commands[0].indexCount, ps->getParticleCount() * 6);
+    EXPECT_EQ(list.vertices[0].color.g, 128);
+    EXPECT_NEAR(list.vertices[0].color.a, 128, 1);
+    // Size 8 at scale 2: 16 units across.
+    EXPECT_NEAR(list.vertices[1].x - list.vertices[0].x, 16, 0.01);
+}

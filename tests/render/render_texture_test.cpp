@@ -1,0 +1,215 @@
+// Render textures: drawing nodes into the canvas, the erasing stamp, and saving as PNG.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/base/trace.h"
+#include "engine/render/render_texture.h"
+#include "engine/services/file_utils.h"
+#include "engine/sprites/sprite.h"
+#include "render_fixtures.h"
+
+using namespace eng;
+using namespace render_test;
+
+namespace {
+
+const uint8_t* canvasPixel(RenderTexture* rt, int x, int yUp) {
+    const Texture2D* t = rt->getTexture();
+    return &t->getPixels()[(static_cast<size_t>(t->getPixelsHigh() - 1 - yUp) * t->getPixelsWide() + x) * 4];
+}
+
+Sprite* stamp(Texture2D* tex, Vec2 pos, BlendMode mode, float rotation = 0) {
+    Sprite* s = Sprite::createWithTexture(tex);
+    s->setPosition(pos);
+    s->setBlendMode(mode);
+    s->setRotation(rotation);
+    return s;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        path_ = std::filesystem::temp_directory_path() /
+                ("wardlebee-rt-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    std::string str() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace
+
+TEST(RenderTexture, ErasingStampMultipliesAlphaByOneMinusItsAlpha) {
+    struct Case { const char* name; uint8_t stampAlpha; int stamps; uint8_t wantAlpha; };
+    const Case cases[] = {
+        {"opaque stamp clears", 255, 1, 0},
+        {"half stamp halves", 128, 1, 127},
+        {"two half stamps quarter", 128, 2, 63},
+        {"clear stamp keeps", 0, 1, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderTexture* rt = RenderTexture::create(32, 32);
+        rt->clear(1, 0, 0, 1);
+        RefPtr<Sprite> eraser = stamp(solid(8, 8, {255, 255, 255, c.stampAlpha}), {16, 16}, BlendMode::Erase);
+        rt->begin();
+        for (int i = 0; i < c.stamps; ++i) rt->drawNode(eraser.get());
+        rt->end();
+        EXPECT_NEAR(canvasPixel(rt, 16, 16)[3], c.wantAlpha, 1);
+        EXPECT_EQ(canvasPixel(rt, 16, 16)[0], 255) << "erasing leaves the colour";
+        EXPECT_EQ(canvasPixel(rt, 2, 2)[3], 255) << "outside the stamp nothing changes";
+    }
+}
+
+TEST(RenderTexture, RotatedEraserWipesItsOwnShape) {
+    // The mop's eraser is turned -30 degrees: a long thin stamp must wipe along its slant.
+    RenderTexture* rt = RenderTexture::create(64, 64);
+    rt->clear(0, 0, 1, 1);
+    RefPtr<Sprite> eraser = stamp(solid(40, 4, kWhite), {32, 32}, BlendMode::Erase, -30);
+    rt->begin();
+    rt->drawNode(eraser.get());
+    rt->end();
+    // -30 degrees clockwise is 30 counter-clockwise: the right end rises.
+    EXPECT_EQ(canvasPixel(rt, 32, 32)[3], 0);
+    EXPECT_EQ(canvasPixel(rt, 32 + 15, 32 + 8)[3], 0);
+    EXPECT_EQ(canvasPixel(rt, 32 - 15, 32 - 8)[3], 0);
+    EXPECT_EQ(canvasPixel(rt, 32 + 15, 32 - 8)[3], 255);
+}
+
+TEST(RenderTexture, SoftPicturesKeepTheirColourOnAClearCanvas) {
+    // Straight alpha: a half-transparent puddle on a transparent canvas keeps its colour, so
+    // the canvas shows no dark fringe when drawn over the floor.
+    RenderTexture* rt = RenderTexture::create(16, 16);
+    RefPtr<Sprite> puddle = stamp(solid(8, 8, {200, 100, 50, 128}), {8, 8}, BlendMode::Normal);
+    rt->begin();
+    rt->drawNode(puddle.get());
+    rt->end();
+    const uint8_t* p = canvasPixel(rt, 8, 8);
+    EXPECT_EQ(p[0], 200);
+    EXPECT_EQ(p[1], 100);
+    EXPECT_EQ(p[2], 50);
+    EXPECT_EQ(p[3], 128);
+}
+
+TEST(RenderTexture, NodesDrawWithTheirOwnTransformOnly) {
+    // The eraser's parent is scrolled away on screen, yet it lands where its position says.
+    RefPtr<Node> scrolled = Node::create();
+    scrolled->setPosition(0, -500);
+    Sprite* s = stamp(solid(4, 4, kGreen), {10, 20}, BlendMode::Normal);
+    scrolled->addChild(s);
+    RenderTexture* rt = RenderTexture::create(32, 32);
+    rt->begin();
+    rt->drawNode(s);
+    rt->end();
+    EXPECT_EQ(canvasPixel(rt, 10, 20)[1], 255);
+    EXPECT_EQ(canvasPixel(rt, 10, 20)[3], 255);
+}
+
+TEST(RenderTexture, ShowsItsCanvasInAFrameWithTheErasedHoles) {
+    // Water (red) over floor (blue): where the eraser went the floor shows.
+    RefPtr<Node> root = Node::create();
+    root->addChild(Sprite::createWithTexture(solid(64, 48, kBlue)));
+    root->getChildren()[0]->setAnchorPoint({0, 0});
+    RenderTexture* water = RenderTexture::create(64, 48);
+    water->setPosition(32, 24);
+    water->clear(1, 0, 0, 1);
+    RefPtr<Sprite> eraser = stamp(solid(10, 10, kWhite), {20, 20}, BlendMode::Erase);
+    water->begin();
+    water->drawNode(eraser.get());
+    water->end();
+    root->addChild(water);
+    Image img = renderNode(root.get(), 64, 48);
+    EXPECT_EQ(at(img, 20, 20).b, 255);
+    EXPECT_EQ(at(img, 20, 20).r, 0);
+    EXPECT_EQ(at(img, 50, 40).r, 255);
+    EXPECT_EQ(at(img, 50, 40).b, 0);
+}
+
+TEST(RenderTexture, CanvasMatchesTheFrameRendererForTheSameLayer) {
+    // The share button captures the activity layer through the canvas; it must look like the
+    // screen does.
+    RefPtr<Node> layer = Node::create();
+    Sprite* bg = Sprite::createWithTexture(texture(64, 48, [](int x, int y) {
+        return Color4B{uint8_t(x * 4), uint8_t(y * 5), 90, 255};
+    }));
+    bg->setAnchorPoint({0, 0});
+    layer->addChild(bg);
+    Sprite* half = stamp(solid(12, 12, {255, 255, 0, 160}), {40, 30}, BlendMode::Normal);
+    layer->addChild(half);
+    Image frame = renderNode(layer.get(), 64, 48);
+    RenderTexture* rt = RenderTexture::create(64, 48);
+    rt->begin();
+    rt->drawNode(layer.get());
+    rt->end();
+    int worst = 0;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const uint8_t* c = canvasPixel(rt, x, y);
+            Color4B f = at(frame, x, y);
+            worst = std::max({worst, std::abs(c[0] - f.r), std::abs(c[1] - f.g), std::abs(c[2] - f.b)});
+        }
+    }
+    EXPECT_LE(worst, 3);
+}
+
+TEST(RenderTexture, SavesUprightColourWithoutAlpha) {
+    TempDir dir;
+    FileUtils::getInstance()->setWritablePath(dir.str());
+    std::vector<std::string> trace;
+    trace::setWriter([&](const std::string& line) { trace.push_back(line); });
+
+    RenderTexture* rt = RenderTexture::create(8, 6);
+    rt->clear(0, 0, 1, 0.5f);  // half-transparent blue, saved as plain blue
+    RefPtr<Sprite> top = stamp(solid(8, 1, kRed), {4, 5.5f}, BlendMode::Normal);
+    rt->begin();
+    rt->drawNode(top.get());
+    rt->end();
+    ASSERT_TRUE(rt->saveToFile("Image_Save.png"));
+    trace::setWriter({});
+
+    std::ifstream in(dir.str() + "/Image_Save.png", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(decodePng(bytes.data(), bytes.size(), w, h, rgba));
+    ASSERT_EQ(w, 8);
+    ASSERT_EQ(h, 6);
+    auto px = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; };
+    EXPECT_EQ(px(3, 0)[0], 255) << "the top row of the canvas is the top row of the file";
+    EXPECT_EQ(px(3, 5)[2], 255);
+    EXPECT_EQ(px(3, 5)[3], 255) << "no alpha in the file";
+    int written = 0;
+    for (const std::string& l : trace) {
+        if (l.find("\"file_written\"") != std::string::npos) {
+            ++written;
+            EXPECT_NE(l.find("\"Image_Save.png\""), std::string::npos) << l;
+        }
+    }
+    EXPECT_EQ(written, 1);
+}
+
+TEST(RenderTexture, FailedSaveLogsAndLeavesTheCanvas) {
+    TempDir dir;
+    // The writable "folder" is a plain file: nothing can be written inside it.
+    const std::string blocker = dir.str() + "/not-a-folder";
+    std::ofstream(blocker) << "x";
+    FileUtils::getInstance()->setWritablePath(blocker);
+    std::vector<std::string> lines;
+    setLogSink([&](LogKind, const std::string& l) { lines.push_back(l); });
+    RenderTexture* rt = RenderTexture::create(4, 4);
+    rt->clear(0, 1, 0, 1);
+    EXPECT_FALSE(rt->saveToFile("Image_Save.png"));
+    setLogSink({});
+    EXPECT_FALSE(lines.empty());
+    EXPECT_EQ(canvasPixel(rt, 1, 1)[1], 255);
+}

@@ -1,0 +1,169 @@
+// The real window (run under Xvfb): it shows the same picture as the headless renderer, and
+// the desktop loop opens, draws, takes a screenshot and quits cleanly.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/render/renderer_sdl.h"
+#include "engine/scene/director.h"
+#include "platform/desktop/desktop_window.h"
+#include "render_fixtures.h"
+#include "render_scenes.h"
+
+using namespace eng;
+
+namespace {
+
+bool haveDisplay() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+#define REQUIRE_DISPLAY()                                                                      \
+    if (!haveDisplay()) GTEST_SKIP() << "no display (" << SDL_GetError() << "); run under xvfb-run"
+
+struct Diff {
+    double mean = 0;
+    double within = 0;  // share of pixels whose channels all lie within the tolerance
+};
+
+Diff compare(const Image& a, const Image& b, int tolerance) {
+    Diff d;
+    if (a.width != b.width || a.height != b.height) return {255, 0};
+    size_t close = 0, n = static_cast<size_t>(a.width) * a.height;
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) {
+            int e = std::abs(a.rgba[i * 4 + c] - b.rgba[i * 4 + c]);
+            sum += e;
+            worst = std::max(worst, e);
+        }
+        close += worst <= tolerance;
+    }
+    d.mean = sum / (3.0 * n);
+    d.within = static_cast<double>(close) / n;
+    return d;
+}
+
+// Not one flat colour: something was drawn over the clear colour.
+bool notBlank(const Image& img) {
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 4 <= img.rgba.size() && colours.size() < 2; i += 4) {
+        colours.insert(uint32_t(img.rgba[i]) << 16 | uint32_t(img.rgba[i + 1]) << 8 | img.rgba[i + 2]);
+    }
+    return colours.size() >= 2;
+}
+
+}  // namespace
+
+TEST(Window, ShowsTheSamePictureAsTheHeadlessRenderer) {
+    REQUIRE_DISPLAY();
+    RefPtr<Scene> scene = render_scenes::showcaseScene();
+    DrawList list;
+    scene->visit(list, AffineTransform::identity(), 1.0f);
+
+    for (auto [w, h] : {std::pair{1024, 768}, {640, 480}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        auto soft = SdlRenderer::createSoftware(w, h);
+        soft->render(list);
+        Image headless;
+        ASSERT_TRUE(soft->readPixels(headless));
+
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+        SDL_Window* win = SDL_CreateWindow("same picture", 0, 0, w, h, 0);
+        ASSERT_NE(win, nullptr) << SDL_GetError();
+        SDL_Renderer* gpu = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
+        ASSERT_NE(gpu, nullptr) << SDL_GetError();
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(gpu, &info);
+        Image window;
+        {
+            auto r = SdlRenderer::createForRenderer(gpu);
+            r->render(list);
+            ASSERT_TRUE(r->readPixels(window));
+        }
+        SDL_DestroyRenderer(gpu);
+        SDL_DestroyWindow(win);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+
+        // Edges may round differently on the two rasterisers; the picture may not.
+        Diff d = compare(headless, window, 24);
+        EXPECT_LT(d.mean, 2.0) << info.name;
+        EXPECT_GT(d.within, 0.98) << info.name;
+        if (const char* dir = std::getenv("WARDLEBEE_RENDER_SHOTS")) {
+            savePngFile(headless, std::string(dir) + "/showcase_headless_" + std::to_string(w) + ".png");
+            savePngFile(window, std::string(dir) + "/showcase_window_" + std::to_string(w) + ".png");
+        }
+    }
+}
+
+TEST(Window, OpensDrawsScreenshotsAndQuits) {
+    REQUIRE_DISPLAY();
+    const std::string shot = (std::filesystem::temp_directory_path() / "wardlebee-window-smoke.png").string();
+    std::filesystem::remove(shot);
+    Director::getInstance()->reset();
+    desktop::DesktopConfig cfg;
+    cfg.width = 640;
+    cfg.height = 480;
+    cfg.quitAfterSeconds = 1.0;
+    cfg.screenshotPath = shot;
+    cfg.onFirstSurface = [](int, int) { Director::getInstance()->runWithScene(render_scenes::showcaseScene()); };
+    desktop::DesktopRunStats stats;
+    ASSERT_EQ(desktop::runDesktopWindow(cfg, &stats), 0);
+    Director::getInstance()->reset();
+    EXPECT_GT(stats.frames, 10);
+    ASSERT_TRUE(stats.screenshotWritten);
+
+    std::ifstream in(shot, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Image img;
+    ASSERT_TRUE(decodePng(bytes.data(), bytes.size(), img.width, img.height, img.rgba));
+    EXPECT_EQ(img.width, 640);
+    EXPECT_EQ(img.height, 480);
+    EXPECT_TRUE(notBlank(img));
+    std::filesystem::remove(shot);
+}
+
+// The whole game in its window: set WARDLEBEE_GAME_EXE to the `wardlebee` executable.
+TEST(GameWindow, OpensRendersScreenshotsAndQuits) {
+    const char* exe = std::getenv("WARDLEBEE_GAME_EXE");
+    if (!exe) GTEST_SKIP() << "WARDLEBEE_GAME_EXE is not set";
+    REQUIRE_DISPLAY();
+    const auto dir = std::filesystem::temp_directory_path() / "wardlebee-game-smoke";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string shot = (dir / "window.png").string();
+    const std::string cmd = "WARDLEBEE_QUIT_AFTER=3 WARDLEBEE_WINDOW_SCREENSHOT='" + shot + "' SDL_AUDIODRIVER=dummy '" +
+                            exe + "' --window 640x480 --fresh --data '" + (dir / "data").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(shot, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Image img;
+    ASSERT_TRUE(decodePng(bytes.data(), bytes.size(), img.width, img.height, img.rgba)) << "no screenshot";
+    EXPECT_TRUE(notBlank(img));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(WindowSize, ParsesWidthByHeight) {
+    struct Case { const char* text; bool ok; int w, h; };
+    const Case cases[] = {{"1024x768", true, 1024, 768}, {"640X480", true, 640, 480}, {"0x10", false, 0, 0},
+                          {"10x", false, 0, 0},          {"axb", false, 0, 0},        {"9000x10", false, 0, 0},
+                          {"800x600junk", false, 0, 0},  {"-5x7", false, 0, 0}};
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        EXPECT_EQ(desktop::parseWindowSize(c.text, w, h), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(w, c.w);
+            EXPECT_EQ(h, c.h);
+        }
+    }
+}

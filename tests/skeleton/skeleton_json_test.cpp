@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "skeleton/animation.h"
+#include "skeleton/skeleton.h"
+#include "test_support.h"
+
+using namespace skel;
+
+class Fixture : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        data = skeltest::readFixture(GetParam());
+        ASSERT_TRUE(data);
+    }
+    std::unique_ptr<SkeletonData> data;
+};
+
+INSTANTIATE_TEST_SUITE_P(Spellings, Fixture, ::testing::Values("fixture37.json", "fixture38.json"));
+
+TEST_P(Fixture, ReadsSetupData) {
+    ASSERT_EQ(data->bones.size(), 5u);
+    EXPECT_EQ(data->bones[2].parent, 1);
+    EXPECT_EQ(data->bones[2].transformMode, TransformMode::OnlyTranslation);
+    EXPECT_FLOAT_EQ(data->bones[1].rotation, 90);
+    ASSERT_EQ(data->slots.size(), 5u);
+    EXPECT_EQ(data->slots[1].blend, SlotBlend::Additive);
+    EXPECT_FLOAT_EQ(data->slots[1].color.g, 128 / 255.0f);
+    EXPECT_TRUE(data->slots[2].hasDarkColor);
+    EXPECT_FLOAT_EQ(data->slots[2].darkColor.b, 0x30 / 255.0f);
+    ASSERT_EQ(data->skins.size(), 2u);
+    ASSERT_TRUE(data->defaultSkin);
+    EXPECT_EQ(data->defaultSkin->name, "default");
+    auto* tail = dynamic_cast<const MeshAttachment*>(data->defaultSkin->getAttachment(2, "tail"));
+    ASSERT_TRUE(tail);
+    EXPECT_FALSE(tail->isWeighted());
+    auto* cape = dynamic_cast<const MeshAttachment*>(data->defaultSkin->getAttachment(3, "cape"));
+    ASSERT_TRUE(cape);
+    EXPECT_TRUE(cape->isWeighted());
+    EXPECT_TRUE(dynamic_cast<const BoundingBoxAttachment*>(data->defaultSkin->getAttachment(4, "box")));
+    auto* blueHead = dynamic_cast<const RegionAttachment*>(data->findSkin("blue")->getAttachment(1, "head"));
+    ASSERT_TRUE(blueHead);
+    EXPECT_EQ(blueHead->region, data->atlas->findRegion("skin2/head"));
+    ASSERT_EQ(data->ikConstraints.size(), 1u);
+    EXPECT_FLOAT_EQ(data->ikConstraints[0].mix, 0.5f);
+    ASSERT_EQ(data->events.size(), 1u);
+    EXPECT_EQ(data->events[0].stringValue, "hi");
+
+    ASSERT_EQ(data->animations.size(), 2u);  // stored order
+    EXPECT_EQ(data->animations[0]->getName(), "walk");
+    EXPECT_FLOAT_EQ(data->animations[0]->getDuration(), 2);
+    EXPECT_EQ(data->animations[1]->getName(), "idle");
+    EXPECT_FLOAT_EQ(data->animations[1]->getDuration(), 0.5f);
+    const EventTimeline* events = nullptr;
+    for (auto& t : data->animations[0]->getTimelines())
+        if (t->kind == TimelineKind::Event) events = static_cast<const EventTimeline*>(t.get());
+    ASSERT_TRUE(events);
+    ASSERT_EQ(events->events.size(), 1u);
+    EXPECT_FLOAT_EQ(events->events[0].time, 0.25f);
+    EXPECT_EQ(events->events[0].intValue, 1);
+}
+
+// One timeline of each kind posed at known times.
+TEST_P(Fixture, PosesEveryTimelineKindAtKnownTimes) {
+    Skeleton sk(*data);
+    const Animation* walk = data->findAnimation("walk");
+    ASSERT_TRUE(walk);
+    auto pose = [&](float t) {
+        sk.setToSetupPose();
+        walk->apply(sk, t);
+        sk.updateWorldTransform();
+    };
+    Bone& hip = sk.bones[1];
+    struct Case { float time; float rotation, x, y, scaleX, scaleY, shearX, shearY; } cases[] = {
+        {0.0f, 90, 10, 20, 1, 1, 0, 0},
+        {0.5f, 135, 10, 20, 1.5f - 0.5f * 1, 0, 5, 2.5f},  // scale filled in below
+        {1.0f, 180, 20, 40, 1.5f, 2, 10, 5},
+        {2.0f, 180, 20, 40, 2, 3, 20, 10},
+        {3.0f, 180, 20, 40, 2, 3, 20, 10},  // past the end: the last frame holds
+    };
+    for (auto& c : cases) {
+        pose(c.time);
+        EXPECT_NEAR(hip.rotation, c.rotation, 1e-4) << c.time;
+        EXPECT_NEAR(hip.x, c.x, 1e-4) << c.time;   // stepped: jumps at the next frame
+        EXPECT_NEAR(hip.y, c.y, 1e-4) << c.time;
+        EXPECT_NEAR(hip.shearX, c.shearX, 1e-4) << c.time;
+        EXPECT_NEAR(hip.shearY, c.shearY, 1e-4) << c.time;
+        if (c.time != 0.5f) {
+            EXPECT_NEAR(hip.scaleX, c.scaleX, 1e-4) << c.time;
+            EXPECT_NEAR(hip.scaleY, c.scaleY, 1e-4) << c.time;
+        }
+    }
+    // The ease-in-out curve is slower than linear at a quarter of the way.
+    pose(0.5f);
+    EXPECT_GT(hip.scaleX, 1.0f);
+    EXPECT_LT(hip.scaleX, 1.25f);
+
+    // Slot keys.
+    Slot& head = sk.slots[1];
+    pose(0.25f);
+    ASSERT_TRUE(head.attachment);
+    EXPECT_EQ(head.attachment->name, "head");  // before the first attachment key: setup
+    pose(0.5f);
+    ASSERT_TRUE(head.attachment);
+    EXPECT_EQ(head.attachment->name, "head2");
+    EXPECT_NEAR(head.color.r, 0.5f, 1e-4);
+    EXPECT_NEAR(head.color.a, 0.5f, 1e-4);
+    pose(1.5f);
+    EXPECT_EQ(head.attachment, nullptr);
+    pose(1.0f);
+    Slot& tail = sk.slots[2];
+    EXPECT_NEAR(tail.color.g, 0.5f, 1e-4);
+    EXPECT_NEAR(tail.darkColor.g, 0.5f, 1e-4);
+
+    // Deform: the second vertex moves by half of (4, 4) at t = 1.
+    ASSERT_EQ(tail.deform.size(), 8u);
+    EXPECT_NEAR(tail.deform[2], 10, 1e-4);
+    EXPECT_NEAR(tail.deform[3], -6, 1e-4);
+    EXPECT_NEAR(tail.deform[0], -8, 1e-4);
+
+    // Draw order: "body" moved two places back at t = 1; setup before.
+    EXPECT_EQ(sk.drawOrder, (std::vector<int>{1, 2, 0, 3, 4}));
+    pose(0.5f);
+    EXPECT_EQ(sk.drawOrder, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST_P(Fixture, ComputesWorldTransformsAndVertices) {
+    Skeleton sk(*data);
+    const Bone& hip = sk.bones[1];
+    EXPECT_NEAR(hip.worldX, 10, 1e-4);
+    EXPECT_NEAR(hip.a, 0, 1e-5);   // turned 90 degrees: x axis points up
+    EXPECT_NEAR(hip.c, 1, 1e-5);
+    const Bone& head = sk.bones[2];  // 30 along the hip's x axis, not turned with it
+    EXPECT_NEAR(head.worldX, 10, 1e-4);
+    EXPECT_NEAR(head.worldY, 50, 1e-4);
+    EXPECT_NEAR(head.a, 1, 1e-5);
+    EXPECT_NEAR(head.c, 0, 1e-5);
+
+    std::vector<float> v;
+    ASSERT_EQ(sk.computeWorldVertices(sk.slots[3], v), 6u);  // weighted cape
+    EXPECT_NEAR(v[0], 0, 1e-4);
+    EXPECT_NEAR(v[2], 100, 1e-4);
+    EXPECT_NEAR(v[4], 50, 1e-4);   // half root, half arm
+    ASSERT_EQ(sk.computeWorldVertices(sk.slots[0], v), 8u);  // body region 16x32 on the turned hip
+    EXPECT_NEAR(v[0], 10 + 16, 1e-4);  // bottom-left corner (-8, -16) in bone space
+    EXPECT_NEAR(v[1], 20 - 8, 1e-4);
+
+    eng::Rect box;
+    ASSERT_TRUE(sk.getBounds(box));
+    EXPECT_NEAR(box.getMaxX(), 100, 1e-3);
+}
+
+TEST_P(Fixture, SkinsSwapAttachmentsOfTheSameName) {
+    Skeleton sk(*data);
+    sk.setSkin(data->defaultSkin);
+    const Attachment* plain = sk.slots[1].attachment;
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(sk.setSkin("blue"));
+    ASSERT_TRUE(sk.slots[1].attachment);
+    EXPECT_NE(sk.slots[1].attachment, plain);
+    EXPECT_EQ(sk.getAttachment(0, "body"), data->defaultSkin->getAttachment(0, "body"));  // falls back
+    EXPECT_FALSE(sk.setSkin("green"));
+}
+
+TEST(SkeletonJson, ScaleAppliesToLengthsNotAngles) {
+    auto data = skeltest::readFixture("fixture37.json", 2);
+    ASSERT_TRUE(data);
+    EXPECT_FLOAT_EQ(data->bones[1].x, 20);
+    EXPECT_FLOAT_EQ(data->bones[1].rotation, 90);
+    Skeleton sk(*data);
+    data->findAnimation("walk")->apply(sk, 1);
+    EXPECT_FLOAT_EQ(sk.bones[1].x, 40);
+}
+
+TEST(SkeletonJson, OlderInheritFlagsMapToTransformModes) {
+    struct Case { const char* flags; TransformMode mode; } cases[] = {
+        {R"("inheritRotation": false)", TransformMode::NoRotationOrReflection},
+        {R"("inheritScale": false)", TransformMode::NoScale},
+        {R"("inheritRotation": false, "inheritScale": false)", TransformMode::OnlyTranslation},
+        {R"("transform": "noScaleOrReflection")", TransformMode::NoScaleOrReflection},
+    };
+    for (auto& c : cases) {
+        std::string json = std::string(R"({"bones":[{"name":"root"},{"name":"b","parent":"root",)") + c.flags + "}]}";
+        SkeletonJson reader(nullptr);
+        auto data = reader.readSkeletonData(json);
+        ASSERT_TRUE(data) << json << reader.getError();
+        EXPECT_EQ(data->bones[1].transformMode, c.mode) << c.flags;
+    }
+}
+
+// Bad input: a clear log line or error, and a skeleton that loads as far as it safely can.
+TEST(SkeletonJson, BadInputLoadsWhatItSafelyCan) {
+    const std::string good = skeltest::fixture("fixture37.json");
+    struct Case {
+        const char* what;
+        std::string json;
+        bool loads;
+        const char* logPart;  // in the log or the error
+    } cases[] = {
+        {"truncated", good.substr(0, good.size() / 2), false, "Invalid JSON"},
+        {"not an object", "[1, 2, 3]", false, "not a JSON object"},
+        {"not a skeleton", R"({"hello": 1})", false, "Not a skeleton"},
+        {"deep nesting", std::string(100000, '['), false, "Invalid JSON"},
+        {"unknown attachment type",
+         R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"a":{"type":"hologram"}}}}})",
+         true, "unknown type \"hologram\""},
+        {"missing bone in an animation",
+         R"({"bones":[{"name":"r"}],"animations":{"a":{"bones":{"ghost":{"rotate":[{"time":1,"angle":5}]}}}}})", true,
+         "bone \"ghost\" not found"},
+        {"missing slot in an animation",
+         R"({"bones":[{"name":"r"}],"animations":{"a":{"slots":{"ghost":{"color":[{"time":1}]}}}}})", true,
+         "slot \"ghost\" not found"},
+        {"missing region",
+         R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"nope":{}}}}})", true,
+         "region \"nope\" not in the atlas"},
+        {"huge vertex count",
+         R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"b":{"type":"boundingbox","vertexCount":2000000000,"vertices":[1,2]}}}}})",
+         true, "bad vertices"},
+        {"weights naming a bone that is not there",
+         R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"body":{"type":"mesh","uvs":[0,0,1,1,0,1],"triangles":[0,1,2],"vertices":[1,7,0,0,1,1,0,0,0,1,1,0,0,0,1]}}}}})",
+         true, "bad bone"},
+        {"triangle out of range",
+         R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"body":{"type":"mesh","uvs":[0,0,1,1,0,1],"triangles":[0,1,9],"vertices":[0,0,1,1,0,1]}}}}})",
+         true, "out of range"},
+        {"number beyond float", R"({"bones":[{"name":"r","x":1e300}]})", true, "not a usable number"},
+        {"negative count of weights",
+         R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"b":{"type":"boundingbox","vertexCount":1,"vertices":[-5,0,0,0,1]}}}}})",
+         true, "do not add up"},
+        {"draw order offsets that do not fit",
+         R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"animations":{"a":{"drawOrder":[{"offsets":[{"slot":"s","offset":40}]}]}}})",
+         true, "does not fit"},
+        {"times going backwards",
+         R"({"bones":[{"name":"r"}],"animations":{"a":{"bones":{"r":{"rotate":[{"time":1},{"time":0.5}]}}}}})", true,
+         "backwards"},
+        {"parent bone missing", R"({"bones":[{"name":"r","parent":"nobody"}]})", true, "made a root"},
+        {"bad colour", R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r","color":"zz"}]})", true, "colour"},
+    };
+    for (auto& c : cases) {
+        skeltest::LogCapture log;
+        SkeletonJson reader(skeltest::fixtureAtlas());
+        auto data = reader.readSkeletonData(c.json, "bad.json");
+        EXPECT_EQ(data != nullptr, c.loads) << c.what;
+        EXPECT_TRUE(log.contains(c.logPart) || reader.getError().find(c.logPart) != std::string::npos)
+            << c.what << ": " << reader.getError();
+        if (data) {  // whatever loaded can be posed and played
+            Skeleton sk(*data);
+            for (auto& a : data->animations) a->apply(sk, 0.7f);
+            sk.updateWorldTransform();
+            eng::Rect box;
+            sk.getBounds(box);
+        }
+    }
+}
+
+TEST(SkeletonJson, ConstraintsAreLoggedOncePerFileAndStillPlay) {
+    skeltest::LogCapture log;
+    auto data = skeltest::readFixture("fixture37.json");
+    ASSERT_TRUE(data);
+    int ik = 0;
+    for (auto& l : log.lines) ik += l.find("IK constraints") != std::string::npos;
+    EXPECT_EQ(ik, 1);
+}
