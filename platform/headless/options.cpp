@@ -58,7 +58,7 @@ enum class Mode { Any, HeadlessOnly, WindowOnly };
 // Returns an empty string when the value is good, else the problem (without the option name).
 using Apply = std::function<std::string(Options&, const std::string& value)>;
 
-struct OptionSpec {
+struct OptionRule {
     const char* name;
     const char* metavar;  // nullptr: a flag
     Mode mode;
@@ -67,8 +67,8 @@ struct OptionSpec {
     Apply apply;
 };
 
-const std::vector<OptionSpec>& optionTable() {
-    static const std::vector<OptionSpec> table = {
+const std::vector<OptionRule>& optionTable() {
+    static const std::vector<OptionRule> table = {
         {"--assets", "DIR", Mode::Any, false, "asset folder (default: the bundled placeholder pack)",
          [](Options& o, const std::string& v) -> std::string {
              std::error_code ec;
@@ -211,9 +211,9 @@ const std::vector<OptionSpec>& optionTable() {
     return table;
 }
 
-const OptionSpec* findOption(const std::string& name) {
-    for (const OptionSpec& spec : optionTable()) {
-        if (name == spec.name) return &spec;
+const OptionRule* findOption(const std::string& name) {
+    for (const OptionRule& rule : optionTable()) {
+        if (name == rule.name) return &rule;
     }
     return nullptr;
 }
@@ -226,7 +226,7 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     OptionsResult result;
     Options& o = result.options;
     std::set<std::string> seen;
-    std::vector<const OptionSpec*> given;
+    std::vector<const OptionRule*> given;
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -237,45 +237,45 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
         // Both "--opt VALUE" and "--opt=VALUE".
         size_t eq = arg.find('=');
         std::string name = arg.substr(0, eq);
-        const OptionSpec* spec = findOption(name);
-        if (!spec) {
+        const OptionRule* rule = findOption(name);
+        if (!rule) {
             result.error = problem("unknown option " + inQuotes(name) + " (see --help)");
             return result;
         }
         std::string value;
-        if (spec->metavar) {
+        if (rule->metavar) {
             if (eq != std::string::npos) {
                 value = arg.substr(eq + 1);
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                result.error = problem(name + ": missing value " + spec->metavar);
+                result.error = problem(name + ": missing value " + rule->metavar);
                 return result;
             }
         } else if (eq != std::string::npos) {
             result.error = problem(name + ": takes no value");
             return result;
         }
-        if (!spec->repeatable && !seen.insert(name).second) {
+        if (!rule->repeatable && !seen.insert(name).second) {
             result.error = problem(name + ": given more than once");
             return result;
         }
-        if (std::string bad = spec->apply(o, value); !bad.empty()) {
+        if (std::string bad = rule->apply(o, value); !bad.empty()) {
             result.error = problem(name + ": " + bad);
             return result;
         }
         // --help and --version answer at once, whatever follows.
         if (o.help || o.version) return result;
-        given.push_back(spec);
+        given.push_back(rule);
     }
 
-    for (const OptionSpec* spec : given) {
-        if (spec->mode == Mode::HeadlessOnly && !o.headless) {
-            result.error = problem(std::string(spec->name) + ": only with --headless");
+    for (const OptionRule* rule : given) {
+        if (rule->mode == Mode::HeadlessOnly && !o.headless) {
+            result.error = problem(std::string(rule->name) + ": only with --headless");
             return result;
         }
-        if (spec->mode == Mode::WindowOnly && o.headless) {
-            result.error = problem(std::string(spec->name) + ": only for the desktop window, not with --headless");
+        if (rule->mode == Mode::WindowOnly && o.headless) {
+            result.error = problem(std::string(rule->name) + ": only for the desktop window, not with --headless");
             return result;
         }
     }
@@ -312,12 +312,12 @@ std::string helpText() {
         "The run ends at quit, at --until, or one second after the script's last command.\n"
         "\n"
         "options:\n";
-    for (const OptionSpec& spec : optionTable()) {
-        std::string left = std::string("  ") + spec.name + (spec.metavar ? std::string(" ") + spec.metavar : "");
+    for (const OptionRule& rule : optionTable()) {
+        std::string left = std::string("  ") + rule.name + (rule.metavar ? std::string(" ") + rule.metavar : "");
         if (left.size() < 26) left.resize(26, ' ');
         else left += "\n" + std::string(26, ' ');
-        std::string note = spec.mode == Mode::HeadlessOnly ? " (headless)" : spec.mode == Mode::WindowOnly ? " (window)" : "";
-        out += left + spec.help + note + "\n";
+        std::string note = rule.mode == Mode::HeadlessOnly ? " (headless)" : rule.mode == Mode::WindowOnly ? " (window)" : "";
+        out += left + rule.help + note + "\n";
     }
     out += "\nBad options or script lines print one line and exit with status 2.\n";
     return out;

@@ -17,13 +17,13 @@ constexpr int kMaxDragSteps = 10000;
 // How each command's arguments look after the keyword.
 enum class Args { None, Point, Drag, Size, Host, OptionalFile, File };
 
-struct CommandSpec {
+struct CommandRule {
     const char* keyword;
     Kind kind;
     Args args;
 };
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandRule kCommands[] = {
     {"tap", Kind::Tap, Args::Point},
     {"down", Kind::Down, Args::Point},
     {"move", Kind::Move, Args::Point},
@@ -119,15 +119,15 @@ ScriptCommand parseLine(const Words& w) {
     c.time = number(w.words[1], "the time");
     if (c.time < 0) throw LineError{"the time must not be negative, got '" + w.words[1] + "'"};
 
-    const CommandSpec* spec = nullptr;
-    for (const CommandSpec& s : kCommands) {
-        if (w.words[2] == s.keyword) spec = &s;
+    const CommandRule* rule = nullptr;
+    for (const CommandRule& s : kCommands) {
+        if (w.words[2] == s.keyword) rule = &s;
     }
-    if (!spec) throw LineError{"unknown command '" + w.words[2] + "'"};
-    c.kind = spec->kind;
-    const char* kw = spec->keyword;
+    if (!rule) throw LineError{"unknown command '" + w.words[2] + "'"};
+    c.kind = rule->kind;
+    const char* kw = rule->keyword;
 
-    switch (spec->args) {
+    switch (rule->args) {
         case Args::None:
             expectCount(w, 3, 0, 0, kw, "no arguments");
             break;
@@ -205,7 +205,7 @@ ScriptResult parseScript(const std::string& text) {
 }
 
 const char* scriptKeyword(ScriptCommand::Kind kind) {
-    for (const CommandSpec& s : kCommands) {
+    for (const CommandRule& s : kCommands) {
         if (s.kind == kind) return s.keyword;
     }
     return "?";

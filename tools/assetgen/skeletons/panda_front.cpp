@@ -313,10 +313,15 @@ std::map<std::string, Recipe> frontRecipes() {
         k.colour("cheeks", {{0, kCheeksSoft}, {0.78, kCheeksSoft}, {0.85, kCheeksBright}, {1, kCheeksBright}});
     };
     r["Finish_Idle"] = [](Keyer& k) {
+        // Only the completion popup plays this, with the feet below the screen: the panda
+        // springs up and stays up, so its waving arms and face fill the middle and the popup's
+        // heart sits at its chest.
         const int c = cyclesFor(k.duration(), 1.0);
         k.rotateWave("armL", 15, 2 * c, 0, -145);
         k.rotateWave("armR", -15, 2 * c, 0, 145);
-        k.translateBounce("hip", 18, c);
+        k.sampled("hip", Channel::Translate, 16 * c, [&](double f) {
+            return std::pair{0.0, 150 + 18 * std::fabs(std::sin(kPi * c * f))};
+        });
         k.rotateWave("head", 5, c, 0.25);
         k.colour("cheeks", {{0, kCheeksBright}, {1, kCheeksBright}});
         blink(k, kEyes, {0.3});
