@@ -143,13 +143,15 @@ void ActionManager::stepEntry(Entry& e, float dt, bool freshOnly) {
     }
 }
 
-void ActionManager::update(float dt) {
+void ActionManager::update(float dt) { pass(dt, false); }
+
+void ActionManager::pass(float dt, bool freshOnly) {
     inPass_ = true;
     freshDuringPass_ = 0;
     // Targets that receive their first action during the pass are appended and reached here.
     for (size_t i = 0; i < order_.size(); ++i) {
         Entry* e = order_[i];
-        if (!e->paused && !e->retired) stepEntry(*e, dt, false);
+        if (!e->paused && !e->retired) stepEntry(*e, dt, freshOnly);
     }
     // Actions added to targets already passed still take their zero-length step this frame.
     while (freshDuringPass_ > 0) {

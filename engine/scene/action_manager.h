@@ -40,6 +40,10 @@ public:
 
     // One frame's pass.
     void update(float dt);
+    // Actions that started between frames (a scene entering at the frame's safe point, the
+    // first scene at launch) take their zero-length first step now, so the next frame
+    // advances them by its dt like everything else.
+    void settleFresh() { pass(0, true); }
 
 private:
     struct Slot {
@@ -55,6 +59,7 @@ private:
     };
     Entry* find(const Node* target) const;
     void stepEntry(Entry& e, float dt, bool freshOnly);
+    void pass(float dt, bool freshOnly);
     void clearSlot(Entry& e, size_t index);
     void retire(Entry& e);
     void compact();

@@ -32,6 +32,7 @@ void Director::runWithScene(Scene* scene) {
     }
     notifyListener(scene);
     switchTo(scene);
+    settleStartedNow();
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -43,6 +44,7 @@ void Director::replaceScene(Scene* scene) {
     notifyListener(scene);
     if (!running_ && !transition_ && !inFrame_) {
         switchTo(scene);
+        settleStartedNow();
         return;
     }
     pending_ = scene;  // a later request replaces an earlier one still waiting
@@ -95,6 +97,14 @@ void Director::applyPending() {
     if (pending_ && !transition_) switchTo(pending_.get());
 }
 
+// A scene that starts running between frames starts its clock at that moment, like one
+// started inside a frame: its timers and actions then advance by the next frame's dt, so a
+// 0.2 s timer of a scene run at t fires at t + 0.2, not one frame later.
+void Director::settleStartedNow() {
+    scheduler_.settleFresh();
+    actionManager_.settleFresh();
+}
+
 void Director::mainLoop(float dt) {
     if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
     inFrame_ = true;
@@ -103,8 +113,9 @@ void Director::mainLoop(float dt) {
     if (animating_) {
         scheduler_.update(dt);
         actionManager_.update(dt);
-        scheduler_.endFramePasses();
         applyPending();
+        settleStartedNow();
+        scheduler_.endFramePasses();
     }
     AutoreleasePool::drain();
     inFrame_ = false;

@@ -101,6 +101,7 @@ private:
     void finishTransition();
     void notifyListener(Scene* requested);
     void dropAll();
+    void settleStartedNow();
 
     Scheduler scheduler_;
     ActionManager actionManager_;

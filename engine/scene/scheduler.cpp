@@ -160,6 +160,11 @@ void Scheduler::update(float dt) {
     if (needsCompact_) compact();
 }
 
+void Scheduler::settleFresh() {
+    for (Timer* t : timers_)
+        if (!t->removed && !t->paused) t->fresh = false;
+}
+
 void Scheduler::compact() {
     needsCompact_ = false;
     auto keep = std::stable_partition(timers_.begin(), timers_.end(), [](Timer* t) { return !t->removed; });

@@ -44,6 +44,9 @@ public:
     // The director's frame is past its timer and action passes: a timer that starts from now
     // on has its zero-length first tick in the next frame.
     void endFramePasses() { passDone_ = false; }
+    // Timers that started between frames (a scene entering at the frame's safe point, the
+    // first scene at launch) start counting from now: the next frame advances them by its dt.
+    void settleFresh();
 
 private:
     struct Timer {
