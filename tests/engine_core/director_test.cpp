@@ -85,7 +85,7 @@ TEST_F(DirectorTest, FadeRunsBothScenesThenReleasesTheOldOne) {
     EXPECT_TRUE(a->isRunning());
     int aSteps = 0;
     a->schedule([&](float) { ++aSteps; }, "alive");
-    frames(60);  // the fade has run 59 frames of 1/60 s
+    frames(59);  // the fade started at the safe point and has run 59 frames of 1/60 s
     EXPECT_FALSE(has("A exit"));
     EXPECT_GT(aSteps, 50);
     frames(1);  // 60 frames of 1/60 s: the fade ends and the old scene goes
@@ -140,8 +140,8 @@ TEST_F(DirectorTest, FadeDrawsTheOldSceneDarkeningThenTheNewOneBrightening) {
     const Probe probes[] = {{15, 255, 0, 128}, {45, 0, 255, 128}};
     int done = 0;
     for (const auto& p : probes) {
-        frames(p.frame + 1 - done);
-        done = p.frame + 1;
+        frames(p.frame - done);  // the fade's clock started at the safe point
+        done = p.frame;
         DrawList list;
         d->visit(list);
         ASSERT_EQ(list.vertices.size(), 8u) << p.frame;  // the picture and the black cover

@@ -62,6 +62,8 @@ RoomView* startAtSpot(Hub& h, int spot) {
 
 }  // namespace
 
+// The pack gives the front and the side view the same "Idle_EB"; here they differ, so this
+// catches a route that waits on the length read from the wrong view.
 TEST(RoomViewRoutes, EveryTargetFromEverySpotOpensItsActivityAtTheRouteTime) {
     for (const walk::Route& route : walk::allRoutes()) {
         SCOPED_TRACE("route " + std::to_string(route.number));
