@@ -1,4 +1,5 @@
 #include "hub/room_view.h"
+#include "screens/squeeze.h"
 
 #include <array>
 #include <cstdint>
@@ -486,18 +487,9 @@ void RoomView::startIntroPan() {
 
 // ---- squeeze -------------------------------------------------------------------------------
 
-void RoomView::ScaleMyView_Init() {
-    setAnchorPoint(Vec2(0.5f, 1.0f));
-    setScaleY(ScalePixels / 100);
-    IsScaleWithAnimation = false;
-}
+void RoomView::ScaleMyView_Init() { applySqueezeNow(this); }
 
-void RoomView::ScaleMyView(float) {
-    if (!IsScaleWithAnimation) return;
-    setAnchorPoint(Vec2(0.5f, 1.0f));
-    runAction(eng::ScaleTo::create(0.5f, 1.0f, ScalePixels / 100));
-    IsScaleWithAnimation = false;
-}
+void RoomView::ScaleMyView(float) { animateSqueezeIfAsked(this); }
 
 // ---- touches -------------------------------------------------------------------------------
 

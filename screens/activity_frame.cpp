@@ -1,4 +1,5 @@
 #include "screens/activity_frame.h"
+#include "screens/squeeze.h"
 
 #include "app/globals.h"
 #include "app/host_bridge.h"
@@ -107,9 +108,6 @@ SceneFactory& houseScene() {
     return factory;
 }
 
-// The squeeze the host asks for, as a vertical scale.
-float squeezeScale() { return ScalePixels / 100; }
-
 }  // namespace
 
 ActivityFrame::ActivityFrame(const char* className) : profile_(profileOrFallback(className)) {}
@@ -168,18 +166,9 @@ void ActivityFrame::finishFrame() {
 
 // ---- squeeze ------------------------------------------------------------------------------
 
-void ActivityFrame::ScaleMyView_Init() {
-    setAnchorPoint(Vec2(0.5f, 1.0f));
-    setScaleY(squeezeScale());
-    IsScaleWithAnimation = false;
-}
+void ActivityFrame::ScaleMyView_Init() { applySqueezeNow(this); }
 
-void ActivityFrame::ScaleMyView(float) {
-    if (!IsScaleWithAnimation) return;
-    setAnchorPoint(Vec2(0.5f, 1.0f));
-    runAction(eng::ScaleTo::create(0.5f, 1.0f, squeezeScale()));
-    IsScaleWithAnimation = false;
-}
+void ActivityFrame::ScaleMyView(float) { animateSqueezeIfAsked(this); }
 
 // ---- hint hand ----------------------------------------------------------------------------
 

@@ -109,13 +109,16 @@ void AnimationState::notifyStarts() {
     for (auto& [trackIndex, anim] : list) listener_(trackIndex, anim->getName());
 }
 
-TrackEntry* AnimationState::setAnimation(int index, const std::string& name, bool loop) {
+// A screen that asks every frame for an animation the skeleton lacks gets one log line, not
+// sixty a second.
+const Animation* AnimationState::findOrReport(const std::string& name) {
     const Animation* a = data_.findAnimation(name);
-    if (!a) {
-        eng::log("Animation not found: %s", name.c_str());
-        return nullptr;
-    }
-    return setAnimation(index, a, loop);
+    if (!a && reportedMissing_.insert(name).second) eng::log("Animation not found: %s", name.c_str());
+    return a;
+}
+
+TrackEntry* AnimationState::setAnimation(int index, const std::string& name, bool loop) {
+    return setAnimation(index, findOrReport(name), loop);
 }
 
 TrackEntry* AnimationState::setAnimation(int index, const Animation* a, bool loop) {
@@ -134,12 +137,7 @@ TrackEntry* AnimationState::setAnimation(int index, const Animation* a, bool loo
 }
 
 TrackEntry* AnimationState::addAnimation(int index, const std::string& name, bool loop, float delay) {
-    const Animation* a = data_.findAnimation(name);
-    if (!a) {
-        eng::log("Animation not found: %s", name.c_str());
-        return nullptr;
-    }
-    return addAnimation(index, a, loop, delay);
+    return addAnimation(index, findOrReport(name), loop, delay);
 }
 
 TrackEntry* AnimationState::addAnimation(int index, const Animation* a, bool loop, float delay) {

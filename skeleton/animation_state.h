@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +113,7 @@ private:
     Track* track(int index, const char* what);
     void makeCurrent(int index, TrackEntry* e);
     void notifyStarts();
+    const Animation* findOrReport(const std::string& name);
 
     const SkeletonData& data_;
     std::vector<Track> tracks_;
@@ -122,6 +124,7 @@ private:
     AnimationStateData mixData_;
     StartListener listener_;
     float timeScale_ = 1;
+    std::set<std::string> reportedMissing_;
 };
 
 }  // namespace skel

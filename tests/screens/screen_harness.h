@@ -72,6 +72,9 @@ protected:
         fs::create_directories(root / "assets");
         fs::create_directories(root / "data");
 
+        trace.clear();
+        logs.clear();
+        changes.clear();
         resetGlobalsToLoadValues();
         My_ScreenSize = eng::Size(1024, 768);
         BTN_SCALE_X = 0.74f;
