@@ -105,6 +105,12 @@ void Director::settleStartedNow() {
     actionManager_.settleFresh();
 }
 
+void Director::settleBetweenFrames() {
+    if (inFrame_ || !animating_) return;
+    applyPending();
+    settleStartedNow();
+}
+
 void Director::mainLoop(float dt) {
     if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
     inFrame_ = true;

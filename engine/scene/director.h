@@ -56,6 +56,11 @@ public:
 
     // --- frame loop ----------------------------------------------------------------------
     void mainLoop(float dt);
+    // Call once after delivering the input that arrived between two frames (touches, the back
+    // key, host call-backs), outside every handler: what the handlers asked for happens at the
+    // moment of the input — a scene replacement takes place now, and the timers and actions
+    // they started count from now, as if started inside a frame.
+    void settleBetweenFrames();
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }

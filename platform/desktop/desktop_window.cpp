@@ -80,6 +80,7 @@ public:
         while (running) {
             running = pollEvents();
             if (!running) break;
+            director->settleBetweenFrames();
             if (background_) {
                 SDL_WaitEventTimeout(nullptr, 100);
                 last = next = Clock::now();

@@ -102,6 +102,7 @@ public:
         size_t next = 0;
         for (long long k = 0; k <= lastFrame && !quit_; ++k) {
             while (next < events_.size() && events_[next].frame <= k && !quit_) perform(events_[next++].command);
+            eng::Director::getInstance()->settleBetweenFrames();
             if (quit_ || k == lastFrame) break;
             appFrame(static_cast<float>(dt_));
             if (options_.traceAnim) anim_.afterFrame(eng::Director::getInstance()->getRunningScene());
