@@ -3,15 +3,23 @@
 //   wardlebee-assets check DIR [--manifest FILE]   every problem on its own line; exit 1 if any
 //   wardlebee-assets list DIR [--manifest FILE]    skeleton animations with durations, sound lengths
 //   wardlebee-assets sheet DIR OUT.png [--manifest FILE]   a contact sheet of the pictures
+//   wardlebee-assets poses DIR SKELETON OUTDIR [--manifest FILE] [--frames N]
+//                                                  one PNG per animation of SKELETON (its .json
+//                                                  name), N frames side by side (default 8)
+//   wardlebee-assets names SRC [--manifest FILE]   asset names the game's code opens, and those
+//                                                  the manifest (default SRC/assets/manifest.txt) lacks
 //
 // Exit 2 on a bad command line.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "tools/assets/pack_check.h"
 #include "tools/assets/sheet.h"
+#include "tools/assets/skeleton_sheet.h"
+#include "tools/assets/source_names.h"
 
 namespace {
 
@@ -19,7 +27,9 @@ int usage(const std::string& why) {
     if (!why.empty()) std::cerr << "wardlebee-assets: " << why << "\n";
     std::cerr << "usage: wardlebee-assets check DIR [--manifest FILE]\n"
                  "       wardlebee-assets list DIR [--manifest FILE]\n"
-                 "       wardlebee-assets sheet DIR OUT.png [--manifest FILE]\n";
+                 "       wardlebee-assets sheet DIR OUT.png [--manifest FILE]\n"
+                 "       wardlebee-assets poses DIR SKELETON OUTDIR [--manifest FILE] [--frames N]\n"
+                 "       wardlebee-assets names SRC [--manifest FILE]\n";
     return 2;
 }
 
@@ -87,16 +97,51 @@ int runSheet(const std::string& dir, const std::string& out, const std::string& 
     return 0;
 }
 
+int runPoses(const std::string& dir, const std::string& skeleton, const std::string& outDir,
+             const std::string& manifestPath, int frames) {
+    manifest::Manifest m;
+    if (!loadManifest(dir, manifestPath, m)) return 1;
+    packcheck::PosesResult r = packcheck::writeSkeletonPoses(dir, m, skeleton, outDir, frames);
+    for (const auto& f : r.written) std::cerr << "wrote " << f << "\n";
+    if (!r.error.empty()) {
+        std::cerr << "wardlebee-assets: " << r.error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// Every name with the file and line that opens it on stdout; what the manifest lacks on
+// stderr, and exit 1 when anything does.
+int runNames(const std::string& src, const std::string& manifestPath) {
+    manifest::Manifest m;
+    if (!loadManifest(src + "/assets", manifestPath, m)) return 1;
+    std::vector<std::string> errors;
+    const auto uses = assetnames::scanTree(src, {"app", "screens", "hub", "activities", "platform"}, errors);
+    for (const auto& e : errors) std::cerr << "wardlebee-assets: " << e << "\n";
+    for (const auto& u : uses) std::cout << u.file << ":" << u.line << "\t" << u.written << "\n";
+    const auto problems = assetnames::check(uses, m, assetnames::gameExemptions());
+    for (const auto& p : problems) std::cerr << p << "\n";
+    std::cerr << uses.size() << " name(s) in the code, " << problems.size() << " not covered by the manifest\n";
+    return problems.empty() && errors.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     std::string manifestPath;
+    int frames = 8;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--manifest") {
             if (i + 1 >= argc) return usage("--manifest needs a file");
             manifestPath = argv[++i];
+        } else if (a == "--frames") {
+            char* end = nullptr;
+            const long n = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+            if (i + 1 >= argc || *end != '\0' || n < 2 || n > 64) return usage("--frames needs a number from 2 to 64");
+            frames = static_cast<int>(n);
+            ++i;
         } else if (a == "--help" || a == "-h") {
             usage("");
             return 0;
@@ -112,5 +157,7 @@ int main(int argc, char** argv) {
     if (args[0] == "check" && args.size() == 2) return runCheck(dir, manifestPath);
     if (args[0] == "list" && args.size() == 2) return runList(dir, manifestPath);
     if (args[0] == "sheet" && args.size() == 3) return runSheet(dir, args[2], manifestPath);
+    if (args[0] == "poses" && args.size() == 4) return runPoses(dir, args[2], args[3], manifestPath, frames);
+    if (args[0] == "names" && args.size() == 2) return runNames(dir, manifestPath);
     return usage("bad command line");
 }

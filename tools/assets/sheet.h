@@ -1,4 +1,5 @@
-// The contact sheet: every picture of the pack in a grid, its name beneath it.
+// The contact sheet: every picture of the pack in a grid, its name beneath it, and below
+// them every skeleton in a few poses (skeleton_sheet.h).
 #pragma once
 
 #include <string>
