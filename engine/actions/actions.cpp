@@ -253,6 +253,33 @@ FadeTo* FadeOut::reverse() const { return FadeIn::create(duration_); }
 DelayTime* DelayTime::create(float d) { return createAndInit<DelayTime>(d); }
 DelayTime* DelayTime::clone() const { return create(duration_); }
 
+// ---- CompositeInterval ------------------------------------------------------------------
+
+void CompositeInterval::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    driven_ = 0;
+}
+
+void CompositeInterval::step(float dt) {
+    double budget = 0;
+    if (firstTick_) {
+        firstTick_ = false;
+        elapsed_ = 0;
+    } else {
+        elapsed_ += dt;
+        budget = dt;
+    }
+    advance(budget);
+}
+
+void CompositeInterval::update(float t) {
+    firstTick_ = false;
+    const double want = drivenTarget(t, duration_);
+    const double delta = std::max(0.0, want - driven_);
+    driven_ = std::max(driven_, want);
+    advance(delta);
+}
+
 // ---- Sequence ---------------------------------------------------------------------------
 
 Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> steps) {
@@ -271,10 +298,9 @@ bool Sequence::init(const std::vector<FiniteTimeAction*>& steps) {
 Sequence::~Sequence() { releaseAll(steps_); }
 
 void Sequence::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    CompositeInterval::startWithTarget(target);
     current_ = 0;
     currentStarted_ = false;
-    driven_ = 0;
 }
 
 void Sequence::stop() {
@@ -284,26 +310,6 @@ void Sequence::stop() {
 }
 
 bool Sequence::isDone() const { return !firstTick_ && current_ >= steps_.size(); }
-
-void Sequence::step(float dt) {
-    double budget = 0;
-    if (firstTick_) {
-        firstTick_ = false;
-        elapsed_ = 0;
-    } else {
-        elapsed_ += dt;
-        budget = dt;
-    }
-    advance(budget);
-}
-
-void Sequence::update(float t) {
-    firstTick_ = false;
-    double want = drivenTarget(t, duration_);
-    double delta = std::max(0.0, want - driven_);
-    driven_ = std::max(driven_, want);
-    advance(delta);
-}
 
 void Sequence::advance(double budget) {
     while (current_ < steps_.size()) {
@@ -351,9 +357,8 @@ Spawn::~Spawn() { releaseAll(actions_); }
 
 // running_[i]: 0 not started, 1 running, 2 finished.
 void Spawn::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    CompositeInterval::startWithTarget(target);
     std::fill(running_.begin(), running_.end(), 0);
-    driven_ = 0;
 }
 
 void Spawn::stop() {
@@ -368,26 +373,6 @@ void Spawn::stop() {
 bool Spawn::isDone() const {
     if (firstTick_) return false;
     return std::all_of(running_.begin(), running_.end(), [](uint8_t r) { return r == 2; });
-}
-
-void Spawn::step(float dt) {
-    double budget = 0;
-    if (firstTick_) {
-        firstTick_ = false;
-        elapsed_ = 0;
-    } else {
-        elapsed_ += dt;
-        budget = dt;
-    }
-    advance(budget);
-}
-
-void Spawn::update(float t) {
-    firstTick_ = false;
-    double want = drivenTarget(t, duration_);
-    double delta = std::max(0.0, want - driven_);
-    driven_ = std::max(driven_, want);
-    advance(delta);
 }
 
 void Spawn::advance(double budget) {

@@ -180,10 +180,25 @@ public:
 
 // ---- composites -------------------------------------------------------------------------
 
+// What Sequence and Spawn share: they hand their members the frame's time as a budget, and an
+// easing that drives them by progress hands them the difference to where they should be.
+class CompositeInterval : public ActionInterval {
+public:
+    void step(float dt) override;
+    void update(float t) override;  // when driven by an easing: advances to t * duration
+    void startWithTarget(Node* target) override;
+
+protected:
+    virtual void advance(double budget) = 0;
+
+private:
+    double driven_ = 0;  // time already handed to the members (update() path)
+};
+
 // Steps one after another; a finished step's leftover time goes to the next in the same
 // frame, instant steps at its start run on its first step. Null entries are skipped; an
 // empty list gives an action of duration 0.
-class Sequence : public ActionInterval {
+class Sequence : public CompositeInterval {
 public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> steps);
     static Sequence* create(const std::vector<FiniteTimeAction*>& steps);
@@ -192,22 +207,19 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     bool isDone() const override;
-    void step(float dt) override;
-    void update(float t) override;  // when driven by an easing: advances to t * duration
     Sequence* clone() const override;
     Sequence* reverse() const override;
 
 private:
-    void advance(double dt);
+    void advance(double budget) override;
     std::vector<FiniteTimeAction*> steps_;
     size_t current_ = 0;
     bool currentStarted_ = false;
-    double driven_ = 0;  // time already handed to the steps (update() path)
 };
 
 // Starts every action together; lasts as long as the longest. A member that finishes early
 // is stopped at its own end.
-class Spawn : public ActionInterval {
+class Spawn : public CompositeInterval {
 public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
@@ -216,16 +228,13 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     bool isDone() const override;
-    void step(float dt) override;
-    void update(float t) override;
     Spawn* clone() const override;
     Spawn* reverse() const override;
 
 private:
-    void advance(double dt);
+    void advance(double budget) override;
     std::vector<FiniteTimeAction*> actions_;
     std::vector<uint8_t> running_;
-    double driven_ = 0;
 };
 
 // The inner action `times` times in a row (leftover time carries over between rounds).

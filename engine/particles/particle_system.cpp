@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/services/base64.h"
 #include "engine/services/file_utils.h"
 #include "engine/services/random.h"
 #include "engine/sprites/texture.h"
@@ -111,39 +112,6 @@ float clampLogged(double d, float lo, float hi, const char* key, const std::stri
         d = std::clamp(d, static_cast<double>(lo), static_cast<double>(hi));
     }
     return static_cast<float>(d);
-}
-
-int base64Value(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-bool decodeBase64(const std::string& in, std::vector<uint8_t>& out) {
-    out.clear();
-    out.reserve(in.size() / 4 * 3);
-    uint32_t acc = 0;
-    int bits = 0;
-    bool padding = false;
-    for (unsigned char c : in) {
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
-        if (c == '=') {
-            padding = true;
-            continue;
-        }
-        int v = base64Value(c);
-        if (v < 0 || padding) return false;  // a stray character, or data after the padding
-        acc = (acc << 6) | static_cast<uint32_t>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<uint8_t>((acc >> bits) & 0xff));
-        }
-    }
-    return !out.empty();
 }
 
 // gzip or zlib stream (told apart by zlib itself) with a hard cap on what comes out.
@@ -290,7 +258,7 @@ Texture2D* textureFromImageData(const std::string& base64, const std::string& na
         return nullptr;
     }
     std::vector<uint8_t> raw, png;
-    if (!decodeBase64(base64, raw)) {
+    if (decodeBase64(base64, raw) != Base64Result::Ok || raw.empty()) {
         log("particles %s: textureImageData is not valid base64; ignored", name.c_str());
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "engine/base/log.h"
+#include "engine/services/base64.h"
 #include "engine/services/file_utils.h"
 
 namespace eng {
@@ -146,36 +147,13 @@ std::string textOf(const pugi::xml_node& n) {
     return out;
 }
 
-int base64Digit(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-std::vector<uint8_t> decodeBase64(const std::string& text) {
+std::vector<uint8_t> decodeData(const std::string& text) {
     std::vector<uint8_t> out;
-    uint32_t acc = 0;
-    int bits = 0;
-    bool padding = false;
-    for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        if (c == '=') {
-            padding = true;
-            continue;
-        }
-        int d = base64Digit(c);
-        if (d < 0 || padding) throw PlistError{"bad base64 in <data>"};
-        acc = (acc << 6) | static_cast<uint32_t>(d);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<uint8_t>((acc >> bits) & 0xff));
-        }
+    switch (decodeBase64(text, out)) {
+        case Base64Result::Ok: return out;
+        case Base64Result::BadCharacter: throw PlistError{"bad base64 in <data>"};
+        case Base64Result::Truncated: throw PlistError{"truncated base64 in <data>"};
     }
-    if (bits >= 6) throw PlistError{"truncated base64 in <data>"};
     return out;
 }
 
@@ -245,7 +223,7 @@ Value convert(const pugi::xml_node& n, int depth) {
         if (!isEmptyElement(n)) throw PlistError{"<" + std::string(name) + "> must be empty"};
         return Value(name == "true");
     }
-    if (name == "data") return Value(decodeBase64(textOf(n)));
+    if (name == "data") return Value(decodeData(textOf(n)));
     if (name == "date") {
         std::string t(trim(textOf(n)));
         if (!isIsoDate(t)) throw PlistError{"bad <date> '" + t + "'"};
