@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "engine/audio/audio_sdl.h"
 #include "engine/audio/recording_backend.h"
@@ -45,7 +46,9 @@ std::string writeTone(const std::filesystem::path& path) {
 }
 
 struct Files {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "wardlebee-audio-test";
+    // One folder per test process: ctest runs the cases of this file side by side.
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("wardlebee-audio-test-" + std::to_string(::getpid()));
     std::string tone, junk;
     Files() {
         std::filesystem::create_directories(dir);

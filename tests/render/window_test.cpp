@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <unistd.h>
 
 #include "engine/render/renderer_sdl.h"
 #include "engine/scene/director.h"
@@ -108,7 +109,8 @@ TEST(Window, ShowsTheSamePictureAsTheHeadlessRenderer) {
 
 TEST(Window, OpensDrawsScreenshotsAndQuits) {
     REQUIRE_DISPLAY();
-    const std::string shot = (std::filesystem::temp_directory_path() / "wardlebee-window-smoke.png").string();
+    const std::string shot = (std::filesystem::temp_directory_path() /
+                              ("wardlebee-window-smoke-" + std::to_string(::getpid()) + ".png")).string();
     std::filesystem::remove(shot);
     Director::getInstance()->reset();
     desktop::DesktopConfig cfg;
@@ -138,7 +140,7 @@ TEST(GameWindow, OpensRendersScreenshotsAndQuits) {
     const char* exe = std::getenv("WARDLEBEE_GAME_EXE");
     if (!exe) GTEST_SKIP() << "WARDLEBEE_GAME_EXE is not set";
     REQUIRE_DISPLAY();
-    const auto dir = std::filesystem::temp_directory_path() / "wardlebee-game-smoke";
+    const auto dir = std::filesystem::temp_directory_path() / ("wardlebee-game-smoke-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string shot = (dir / "window.png").string();
