@@ -11,10 +11,12 @@ wardlebee_java_home() {
   fi
 }
 
-# wardlebee_configure BUILD_DIR [cmake options...]
+# wardlebee_configure BUILD_DIR [cmake options...]; BUILD_DIR is absolute or relative to the
+# repository, as cmake --build and ctest take it after the scripts cd there.
 wardlebee_configure() {
   local dir="$1"
   shift
   wardlebee_java_home
-  cmake -S "$WARDLEBEE_ROOT" -B "$WARDLEBEE_ROOT/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  [[ "$dir" == /* ]] || dir="$WARDLEBEE_ROOT/$dir"
+  cmake -S "$WARDLEBEE_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 }

@@ -1,7 +1,9 @@
 #include "engine/render/canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/sprites/texture.h"
@@ -15,6 +17,7 @@ inline uint32_t div255(uint32_t v) { return (v + 1 + (v >> 8)) >> 8; }  // exact
 struct Texels {
     const uint8_t* pixels = nullptr;  // null: untextured, reads as opaque white
     int w = 1, h = 1;
+    bool opaque = true;               // every texel has full alpha
     const uint8_t* at(int x, int y) const {
         static const uint8_t kWhite[4] = {255, 255, 255, 255};
         if (!pixels) return kWhite;
@@ -67,42 +70,120 @@ inline void blendPixel(BlendMode mode, const uint8_t* t, const uint8_t col[4], u
     d[3] = static_cast<uint8_t>(std::lround(std::min(1.0f, oa) * 255.0f));
 }
 
-// "Over" onto an opaque picture, the hot loop of every frame: integer only, with opaque and
-// clear texels short-cut. The flags are compile-time so the loops carry no invariant branches.
-template <bool Tinted, bool Faded>
-inline void overOpaque(const uint8_t* s, uint8_t* d, uint32_t cr, uint32_t cg, uint32_t cb, uint32_t ca) {
-    uint32_t a = s[3];
-    if (Faded) a = div255(a * ca);
-    if (a == 0) return;
-    uint32_t r = s[0], g = s[1], b = s[2];
-    if (Tinted) {
-        r = div255(r * cr);
-        g = div255(g * cg);
-        b = div255(b * cb);
-    }
-    if (a == 255) {
-        d[0] = static_cast<uint8_t>(r);
-        d[1] = static_cast<uint8_t>(g);
-        d[2] = static_cast<uint8_t>(b);
-        return;
-    }
-    const uint32_t k = 255 - a;
-    d[0] = static_cast<uint8_t>(div255(r * a + d[0] * k));
-    d[1] = static_cast<uint8_t>(div255(g * a + d[1] * k));
-    d[2] = static_cast<uint8_t>(div255(b * a + d[2] * k));
+// ---- Spans ------------------------------------------------------------------------------
+// The hot loops of every frame: pictures over a frame cleared to an opaque colour (and the
+// eraser on a canvas). Four pixels go at a time as a vector of 32-bit words (SSE2 on x86-64,
+// NEON on ARM), each word as two 16-bit lanes of two channels. Every lane stays below
+// 255 * 255 + 255, so no lane carries into its neighbour and div255 stays exact; there is no
+// branch per pixel: a clear texel leaves the pixel as it was and an opaque one replaces it,
+// because div255(x * 255) == x. The results are exactly blendPixel's.
+
+typedef uint32_t Px4 __attribute__((vector_size(16)));
+typedef uint16_t Lanes __attribute__((vector_size(16)));
+
+constexpr int kAlphaShift = std::endian::native == std::endian::little ? 24 : 0;
+constexpr uint32_t kAlphaMask = 0xFFu << kAlphaShift;
+constexpr uint32_t kLaneMask = 0x00FF00FFu;
+
+inline Lanes div255(Lanes v) { return (v + 1 + (v >> 8)) >> 8; }
+// Channels 0 and 2 (even), 1 and 3 (odd) of each pixel, one per 16-bit lane.
+inline Lanes even(Px4 p) { return std::bit_cast<Lanes>(p & kLaneMask); }
+inline Lanes odd(Px4 p) { return std::bit_cast<Lanes>((p >> 8) & kLaneMask); }
+inline Px4 join(Lanes evenLanes, Lanes oddLanes) {
+    return std::bit_cast<Px4>(evenLanes) | std::bit_cast<Px4>(oddLanes) << 8;
+}
+inline Px4 keepAlpha(Px4 colour, Px4 d) { return (colour & ~kAlphaMask) | (d & kAlphaMask); }
+
+// Each channel of s times the same channel of m (the command's colour), over 255.
+inline Px4 modulate(Px4 s, Px4 m) { return join(div255(even(s) * even(m)), div255(odd(s) * odd(m))); }
+
+// Straight "over" onto opaque pixels: the source weighted by its alpha, the pixel by the rest.
+inline Px4 over(Px4 s, Px4 d) {
+    const Px4 a = (s >> kAlphaShift) & 0xFF;
+    const Lanes sa = std::bit_cast<Lanes>(a | a << 16), da = 255 - sa;
+    return keepAlpha(join(div255(even(s) * sa + even(d) * da), div255(odd(s) * sa + odd(d) * da)), d);
 }
 
-using OverFn = void (*)(const uint8_t*, uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t);
-inline OverFn pickOver(const uint8_t col[4]) {
-    const bool tinted = col[0] != 255 || col[1] != 255 || col[2] != 255, faded = col[3] != 255;
-    return tinted ? (faded ? overOpaque<true, true> : overOpaque<true, false>)
-                  : (faded ? overOpaque<false, true> : overOpaque<false, false>);
+// Additive: each channel plus the source's weighted by its alpha, capped at 255.
+inline Px4 add(Px4 s, Px4 d) {
+    const Px4 a = (s >> kAlphaShift) & 0xFF;
+    const Lanes sa = std::bit_cast<Lanes>(a | a << 16);
+    auto cap = [](Lanes v) { return (v | -(v >> 8)) & 0xFF; };  // over 255: 255
+    return keepAlpha(join(cap(even(d) + div255(even(s) * sa)), cap(odd(d) + div255(odd(s) * sa))), d);
 }
 
-template <bool Tinted, bool Faded>
-void overRow(const uint8_t* texRow, const int* cols, int n, uint8_t* dst, const uint8_t col[4]) {
-    const uint32_t cr = col[0], cg = col[1], cb = col[2], ca = col[3];
-    for (int i = 0; i < n; ++i) overOpaque<Tinted, Faded>(texRow + static_cast<size_t>(cols[i]) * 4, dst + i * 4, cr, cg, cb, ca);
+// Erasing: the pixel's alpha times one minus the source's; its colour stays. Needs no opaque
+// picture underneath.
+inline Px4 erase(Px4 s, Px4 d) {
+    const Px4 sa = (s >> kAlphaShift) & 0xFF, da = (d >> kAlphaShift) & 0xFF;
+    const Px4 a = std::bit_cast<Px4>(div255(std::bit_cast<Lanes>(da) * std::bit_cast<Lanes>(255 - sa)));
+    return (d & ~kAlphaMask) | a << kAlphaShift;
+}
+
+// dst[i] = f(src[i], dst[i]) over n pixels, four at a time; the last few through a padded
+// block, so every pixel takes the same arithmetic.
+template <typename F>
+void eachBlock(const uint8_t* src, uint8_t* dst, int n, F f) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Px4 s, d;
+        std::memcpy(&s, src + i * 4, sizeof s);
+        std::memcpy(&d, dst + i * 4, sizeof d);
+        d = f(s, d);
+        std::memcpy(dst + i * 4, &d, sizeof d);
+    }
+    if (i < n) {
+        const size_t bytes = static_cast<size_t>(n - i) * 4;
+        Px4 s{}, d{};
+        std::memcpy(&s, src + i * 4, bytes);
+        std::memcpy(&d, dst + i * 4, bytes);
+        d = f(s, d);
+        std::memcpy(dst + i * 4, &d, bytes);
+    }
+}
+
+// Whether spans in this mode take the vector loops: Normal and Additive over an opaque
+// picture, erasing anywhere.
+bool spanBlend(BlendMode mode, const RasterTarget& t) {
+    return t.fastSpans &&
+           (mode == BlendMode::Erase || (t.opaque && (mode == BlendMode::Normal || mode == BlendMode::Additive)));
+}
+
+// One command's colour for the span loops.
+struct Tint {
+    Px4 m;
+    bool plain, faded;
+    explicit Tint(const uint8_t col[4])
+        : plain(col[0] == 255 && col[1] == 255 && col[2] == 255 && col[3] == 255), faded(col[3] != 255) {
+        uint32_t w;
+        std::memcpy(&w, col, 4);
+        m = Px4{} + w;
+    }
+};
+
+// Composites n source texels (untinted) in a mode that spanBlend accepts. `opaque`: every
+// source texel has full alpha.
+void blendSpan(BlendMode mode, const Tint& tint, bool opaque, const uint8_t* src, uint8_t* dst, int n) {
+    const Px4 m = tint.m;
+    if (mode == BlendMode::Erase) {
+        eachBlock(src, dst, n, [m](Px4 s, Px4 d) { return erase(modulate(s, m), d); });
+    } else if (mode == BlendMode::Additive) {
+        if (tint.plain) {
+            eachBlock(src, dst, n, [](Px4 s, Px4 d) { return add(s, d); });
+        } else {
+            eachBlock(src, dst, n, [m](Px4 s, Px4 d) { return add(modulate(s, m), d); });
+        }
+    } else if (opaque && !tint.faded) {
+        if (tint.plain) {
+            std::memcpy(dst, src, static_cast<size_t>(n) * 4);  // the opaque frame's alpha is 255 too
+        } else {
+            eachBlock(src, dst, n, [m](Px4 s, Px4 d) { return keepAlpha(modulate(s, m), d); });
+        }
+    } else if (tint.plain) {
+        eachBlock(src, dst, n, [](Px4 s, Px4 d) { return over(s, d); });
+    } else {
+        eachBlock(src, dst, n, [m](Px4 s, Px4 d) { return over(modulate(s, m), d); });
+    }
 }
 
 struct P { float x, y, u, v; const Color4B* c; };
@@ -118,7 +199,8 @@ struct Edge {
     bool inside(float e) const { return e > 0 || (e == 0 && owns); }
 };
 
-void drawTriangle(P p0, P p1, P p2, const Texels& tex, BlendMode mode, const RasterTarget& t) {
+void drawTriangle(P p0, P p1, P p2, const Texels& tex, BlendMode mode, const RasterTarget& t,
+                  std::vector<uint8_t>& scratch) {
     float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
     if (area < 0) {
         std::swap(p1, p2);
@@ -133,7 +215,9 @@ void drawTriangle(P p0, P p1, P p2, const Texels& tex, BlendMode mode, const Ras
     const float inv = 1.0f / area;
     const bool flat = *p0.c == *p1.c && *p1.c == *p2.c;
     uint8_t col[4] = {p0.c->r, p0.c->g, p0.c->b, p0.c->a};
-    const OverFn over = flat && mode == BlendMode::Normal && t.opaque ? pickOver(col) : nullptr;
+    // One colour in a span mode: each row's texels are gathered, then blended in one go.
+    const bool spans = flat && spanBlend(mode, t);
+    const Tint tint(col);
     // Texture coordinates in texels, so sampling is a floor.
     const float u0 = p0.u * tex.w, u1 = p1.u * tex.w, u2 = p2.u * tex.w;
     const float v0 = p0.v * tex.h, v1 = p1.v * tex.h, v2 = p2.v * tex.h;
@@ -150,14 +234,20 @@ void drawTriangle(P p0, P p1, P p2, const Texels& tex, BlendMode mode, const Ras
             d1 -= e1.dy;
             d2 -= e2.dy;
         }
+        uint8_t* span = nullptr;
+        int n = 0;
+        if (spans) {
+            scratch.resize(static_cast<size_t>(std::max(0, xb - xa + 1)) * 4);
+            span = scratch.data();
+        }
         for (int x = xa; x <= xb; ++x, d0 -= e0.dy, d1 -= e1.dy, d2 -= e2.dy) {
             if (!e0.inside(d0) || !e1.inside(d1) || !e2.inside(d2)) break;  // convex: the span ended
             const float w0 = d0 * inv, w1 = d1 * inv, w2 = 1.0f - w0 - w1;
             // Truncation is a floor here: a negative texel index is clamped to 0 anyway.
             const uint8_t* texel = tex.at(static_cast<int>(w0 * u0 + w1 * u1 + w2 * u2),
                                           static_cast<int>(w0 * v0 + w1 * v1 + w2 * v2));
-            if (over) {
-                over(texel, row + static_cast<size_t>(x) * 4, col[0], col[1], col[2], col[3]);
+            if (spans) {
+                std::memcpy(span + static_cast<size_t>(n++) * 4, texel, 4);
                 continue;
             }
             if (!flat) {
@@ -172,15 +262,19 @@ void drawTriangle(P p0, P p1, P p2, const Texels& tex, BlendMode mode, const Ras
             }
             blendPixel(mode, texel, col, row + static_cast<size_t>(x) * 4);
         }
+        if (n > 0) blendSpan(mode, tint, tex.opaque, span, row + static_cast<size_t>(xa) * 4, n);
     }
 }
 
 // First pixel whose centre is at or right of `edge`.
 inline int firstCentre(float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); }
 
-// An upright rectangle with an upright picture and one colour: rows of texel lookups.
+// An upright rectangle with an upright picture and one colour: rows of texel lookups. In a
+// span mode a row whose texels are the picture's own row in order is blended straight from
+// the texture (an opaque picture at full alpha over a frame is copied); other rows are
+// gathered first.
 void drawRect(const P& bl, const P& tr, const Texels& tex, BlendMode mode, const RasterTarget& t,
-              std::vector<int>& columns) {
+              std::vector<int>& columns, std::vector<uint8_t>& scratch) {
     const float left = std::min(bl.x, tr.x), right = std::max(bl.x, tr.x);
     const float top = std::min(bl.y, tr.y), bottom = std::max(bl.y, tr.y);
     const int x0 = std::max(0, firstCentre(left)), x1 = std::min(t.width, firstCentre(right));
@@ -193,32 +287,37 @@ void drawRect(const P& bl, const P& tr, const Texels& tex, BlendMode mode, const
         columns[static_cast<size_t>(x - x0)] = std::clamp(static_cast<int>(std::floor(u)), 0, tex.w - 1);
     }
     const uint8_t col[4] = {bl.c->r, bl.c->g, bl.c->b, bl.c->a};
-    const bool tinted = col[0] != 255 || col[1] != 255 || col[2] != 255;
-    // The common case by far: a picture over an opaque frame. Integer "over", with opaque
-    // and clear texels short-cut.
-    const bool fast = mode == BlendMode::Normal && t.opaque && tex.pixels;
+    const bool spans = spanBlend(mode, t);
+    const Tint tint(col);
     // Locals only in the loops: byte stores may alias anything the compiler cannot see is local.
     const int* const cols = columns.data();
     uint8_t* const pixels = t.rgba;
     const size_t stride = static_cast<size_t>(t.width) * 4;
     const int n = x1 - x0;
+    // Untextured, every column is 0 of a one-texel picture: in order only when one pixel wide.
+    bool inOrder = true;
+    for (int i = 1; i < n && inOrder; ++i) inOrder = cols[i] == cols[i - 1] + 1;
+    const uint8_t* gathered = nullptr;  // the texture row whose texels `scratch` holds
     for (int y = y0; y < y1; ++y) {
         const float v = bl.v * tex.h + (static_cast<float>(y) + 0.5f - bl.y) * dv;
         const uint8_t* texRow = tex.at(0, static_cast<int>(std::floor(v)));
         uint8_t* dst = pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(x0) * 4;
-        if (!fast) {
-            for (int i = 0; i < n; ++i, dst += 4) {
-                const uint8_t* s = tex.pixels ? texRow + static_cast<size_t>(cols[i]) * 4 : texRow;
-                blendPixel(mode, s, col, dst);
+        auto texel = [&](int i) { return texRow + static_cast<size_t>(cols[i]) * 4; };
+        if (spans) {
+            const uint8_t* src = texel(0);
+            if (!inOrder) {
+                // A picture drawn taller than it is repeats rows: gather each once.
+                if (gathered != texRow) {
+                    scratch.resize(static_cast<size_t>(n) * 4);
+                    for (int i = 0; i < n; ++i) std::memcpy(&scratch[static_cast<size_t>(i) * 4], texel(i), 4);
+                    gathered = texRow;
+                }
+                src = scratch.data();
             }
+            blendSpan(mode, tint, tex.opaque, src, dst, n);
             continue;
         }
-        const bool faded = col[3] != 255;
-        if (tinted) {
-            faded ? overRow<true, true>(texRow, cols, n, dst, col) : overRow<true, false>(texRow, cols, n, dst, col);
-        } else {
-            faded ? overRow<false, true>(texRow, cols, n, dst, col) : overRow<false, false>(texRow, cols, n, dst, col);
-        }
+        for (int i = 0; i < n; ++i, dst += 4) blendPixel(mode, texel(i), col, dst);
     }
 }
 
@@ -245,6 +344,7 @@ void rasterizeDrawList(const DrawList& list, const RasterTarget& t) {
         pts[i] = {x, y, v.u, v.v, &v.color};
     }
     std::vector<int> columns;
+    std::vector<uint8_t> scratch;
     for (const DrawCommand& cmd : list.commands) {
         if (t.frame && cmd.blend == BlendMode::Erase) continue;
         Texels tex;
@@ -255,6 +355,7 @@ void rasterizeDrawList(const DrawList& list, const RasterTarget& t) {
                 continue;
             }
             tex.pixels = cmd.texture->getPixels().data();
+            tex.opaque = cmd.texture->isOpaque();
         }
         const size_t end = std::min<size_t>(list.indices.size(), size_t{cmd.firstIndex} + cmd.indexCount);
         for (size_t i = cmd.firstIndex; i + 3 <= end;) {
@@ -263,12 +364,12 @@ void rasterizeDrawList(const DrawList& list, const RasterTarget& t) {
             if (i + 6 <= end && ix[3] == ix[1] && ix[5] == ix[2] && valid(0) && valid(1) && valid(2) && valid(4)) {
                 const P* q[4] = {&pts[ix[0]], &pts[ix[1]], &pts[ix[2]], &pts[ix[4]]};
                 if (uprightQuad(q)) {
-                    drawRect(*q[0], *q[3], tex, cmd.blend, t, columns);
+                    drawRect(*q[0], *q[3], tex, cmd.blend, t, columns, scratch);
                     i += 6;
                     continue;
                 }
             }
-            if (valid(0) && valid(1) && valid(2)) drawTriangle(pts[ix[0]], pts[ix[1]], pts[ix[2]], tex, cmd.blend, t);
+            if (valid(0) && valid(1) && valid(2)) drawTriangle(pts[ix[0]], pts[ix[1]], pts[ix[2]], tex, cmd.blend, t, scratch);
             i += 3;
         }
     }

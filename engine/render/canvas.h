@@ -5,7 +5,9 @@
 //
 // Pixels are covered by their centres, textures sampled at the nearest texel. Upright
 // rectangles (most pictures) take a fast path; everything else goes through a general
-// triangle loop with the same coverage rule, so both give the same edges.
+// triangle loop with the same coverage rule, so both give the same edges. Either way a row's
+// covered pixels in one colour are blended as a span, four pixels at a time, and an opaque
+// picture at full alpha over an opaque frame is copied.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,9 @@ struct RasterTarget {
     // Every pixel of the picture is opaque and stays so (a frame cleared to an opaque colour):
     // allows the fast paths.
     bool opaque = false;
+    // Off: every pixel goes through the one-at-a-time blend, the reference that the span loops
+    // (four pixels at a time, copied rows) are tested against. Same pixels either way.
+    bool fastSpans = true;
 };
 
 void rasterizeDrawList(const DrawList& list, const RasterTarget& target);

@@ -17,13 +17,6 @@ namespace {
 // A texture not drawn for this many frames is let go (about five seconds at 60 frames a second).
 constexpr uint64_t kEvictAfterFrames = 300;
 
-bool allOpaque(const std::vector<uint8_t>& rgba) {
-    for (size_t i = 3; i < rgba.size(); i += 4) {
-        if (rgba[i] != 255) return false;
-    }
-    return true;
-}
-
 SDL_BlendMode screenBlend() {
     return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR,
                                       SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
@@ -121,16 +114,18 @@ SdlRenderer::Cached* SdlRenderer::upload(Texture2D* tex) {
                       SDL_PIXELFORMAT_ARGB8888, staging_.data(), w * 4);
     SDL_UpdateTexture(c->sdl, nullptr, staging_.data(), w * 4);
     c->version = tex->getVersion();
-    c->opaque = allOpaque(tex->getPixels());
+    c->opaque = tex->isOpaque();
     return c;
 }
 
 void SdlRenderer::render(const DrawList& list) {
     if (software_) {
+        // One row filled pixel by pixel, the others copied from it.
         const uint8_t px[4] = {clear_.r, clear_.g, clear_.b, clear_.a};
         uint8_t* p = pixels_.data();
-        const size_t n = pixels_.size() / 4;
-        for (size_t i = 0; i < n; ++i) std::memcpy(p + i * 4, px, 4);
+        const size_t rowBytes = static_cast<size_t>(width_) * 4;
+        for (size_t i = 0; i < rowBytes; i += 4) std::memcpy(p + i, px, 4);
+        for (size_t at = rowBytes; at < pixels_.size(); at += rowBytes) std::memcpy(p + at, p, rowBytes);
         rasterizeDrawList(list, RasterTarget{pixels_.data(), width_, height_, design_, true, clear_.a == 255});
         return;
     }

@@ -55,6 +55,15 @@ Texture2D* Texture2D::createPlaceholder(int width, int height, const std::string
     return t;
 }
 
+bool Texture2D::isOpaque() const {
+    if (opaqueVersion_ != version_) {
+        opaque_ = true;
+        for (size_t i = 3; i < pixels_.size() && opaque_; i += 4) opaque_ = pixels_[i] == 255;
+        opaqueVersion_ = version_;
+    }
+    return opaque_;
+}
+
 // ---- PNG --------------------------------------------------------------------------------
 // libpng's simplified API keeps its setjmp/longjmp error handling inside libpng, so no C++
 // object of ours is ever jumped over.

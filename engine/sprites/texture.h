@@ -32,6 +32,9 @@ public:
     // Bumped whenever the pixels change, so renderers know when to upload again.
     uint64_t getVersion() const { return version_; }
     void markDirty() { ++version_; }
+    // Whether every texel has full alpha. Worked out once per version, so renderers can copy
+    // an opaque picture instead of blending it; after changing the pixels, markDirty().
+    bool isOpaque() const;
     const std::string& getName() const { return name_; }
     bool isPlaceholder() const { return placeholder_; }
 
@@ -45,6 +48,8 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;
     uint64_t version_ = 1;
+    mutable uint64_t opaqueVersion_ = 0;  // the version isOpaque() last looked at; 0: never
+    mutable bool opaque_ = false;
     std::string name_;
     bool placeholder_ = false;
 };
