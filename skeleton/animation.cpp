@@ -26,6 +26,22 @@ float bezierAt(float p1, float p2, float t) {
     return 3 * u * t * (u * p1 + t * p2) + t * t * t;
 }
 
+// Discrete keys (attachment, draw order): the index of the key in force at `time`, or -1 when
+// the timeline leaves the property alone or has already put it back to its setup value.
+int discreteKey(const Timeline& tl, const std::vector<float>& times, Skeleton& sk, float time,
+                const ApplyArgs& args) {
+    auto it = std::upper_bound(times.begin(), times.end(), time);
+    if (it == times.begin()) {
+        if (!args.keyedBelow) tl.setToSetup(sk);
+        return -1;
+    }
+    if (args.weight < 0.5f) {
+        if (args.fromSetup) tl.setToSetup(sk);
+        return -1;
+    }
+    return static_cast<int>(it - times.begin()) - 1;
+}
+
 }  // namespace
 
 void CurveTimeline::setBezier(int frame, float cx1, float cy1, float cx2, float cy2) {
@@ -59,6 +75,11 @@ float CurveTimeline::curvePercent(int frame, float x) const {
     return py;
 }
 
+float CurveTimeline::percentAt(int frame, float time) const {
+    float t0 = times[frame], t1 = times[frame + 1];
+    return curvePercent(frame, t1 > t0 ? (time - t0) / (t1 - t0) : 1);
+}
+
 int CurveTimeline::frameAt(float time) const {
     auto it = std::upper_bound(times.begin(), times.end(), time);
     return static_cast<int>(it - times.begin()) - 1;
@@ -72,8 +93,7 @@ bool CurveTimeline::sample(float time, float* out) const {
         std::copy(a, a + stride, out);
         return true;
     }
-    float t0 = times[f], t1 = times[f + 1];
-    float p = curvePercent(f, t1 > t0 ? (time - t0) / (t1 - t0) : 1);
+    float p = percentAt(f, time);
     const float* b = a + stride;
     if (kind == TimelineKind::Rotate) {
         out[0] = a[0] + wrapAngle(b[0] - a[0]) * p;
@@ -168,11 +188,7 @@ void DeformTimeline::apply(Skeleton& sk, float time, const ApplyArgs& args) cons
     }
     const float* a = frameVertices[f].data();
     const float* b = f + 1 < static_cast<int>(times.size()) ? frameVertices[f + 1].data() : nullptr;
-    float p = 0;
-    if (b) {
-        float t0 = times[f], t1 = times[f + 1];
-        p = curvePercent(f, t1 > t0 ? (time - t0) / (t1 - t0) : 1);
-    }
+    float p = b ? percentAt(f, time) : 0;
     for (size_t i = 0; i < n; ++i) {
         float v = b ? a[i] + (b[i] - a[i]) * p : a[i];
         slot.deform[i] = blend(slot.deform[i], setupAt(i), v, args);
@@ -182,16 +198,9 @@ void DeformTimeline::apply(Skeleton& sk, float time, const ApplyArgs& args) cons
 void DeformTimeline::setToSetup(Skeleton& sk) const { sk.slots[target].deform.clear(); }
 
 void AttachmentTimeline::apply(Skeleton& sk, float time, const ApplyArgs& args) const {
-    auto it = std::upper_bound(times.begin(), times.end(), time);
-    if (it == times.begin()) {
-        if (!args.keyedBelow) setToSetup(sk);
-        return;
-    }
-    if (args.weight < 0.5f) {
-        if (args.fromSetup) setToSetup(sk);
-        return;
-    }
-    const std::string& name = names[size_t(it - times.begin()) - 1];
+    int key = discreteKey(*this, times, sk, time, args);
+    if (key < 0) return;
+    const std::string& name = names[size_t(key)];
     Slot& slot = sk.slots[target];
     if (name.empty()) {
         slot.attachment = nullptr;
@@ -207,16 +216,9 @@ void AttachmentTimeline::setToSetup(Skeleton& sk) const {
 }
 
 void DrawOrderTimeline::apply(Skeleton& sk, float time, const ApplyArgs& args) const {
-    auto it = std::upper_bound(times.begin(), times.end(), time);
-    if (it == times.begin()) {
-        if (!args.keyedBelow) setToSetup(sk);
-        return;
-    }
-    if (args.weight < 0.5f) {
-        if (args.fromSetup) setToSetup(sk);
-        return;
-    }
-    const auto& order = orders[size_t(it - times.begin()) - 1];
+    int key = discreteKey(*this, times, sk, time, args);
+    if (key < 0) return;
+    const auto& order = orders[size_t(key)];
     if (order.empty()) setToSetup(sk);
     else sk.drawOrder = order;
 }

@@ -57,6 +57,8 @@ public:
     void setBezier(int frame, float cx1, float cy1, float cx2, float cy2);
     // Fraction of the change from `frame` to `frame + 1` at `time` within them.
     float curvePercent(int frame, float time) const;
+    // The same at `time` in seconds (frame + 1 must exist).
+    float percentAt(int frame, float time) const;
 
     // Index of the last frame at or before `time`; -1 before the first frame.
     int frameAt(float time) const;

@@ -65,6 +65,9 @@ private:
     void readBones(const Json& arr);
     void readSlots(const Json& arr);
     void readConstraints(const Json& root);
+    // Constraints of one kind: name, order and bones here, the rest by `fill`.
+    template <class T, class Fill>
+    void readConstraintList(const Json& root, const char* key, const char* what, std::vector<T>& out, Fill fill);
     void readSkins(const Json& skins);
     void readSkin(const std::string& name, const Json& attachments, const Json* extra);
     std::unique_ptr<Attachment> readAttachment(const Json& o, const std::string& key, int slot,
@@ -79,6 +82,10 @@ private:
                          const float* scales, bool colorKeys, const std::string& what);
     bool readCurve(const Json& frame, CurveTimeline& tl, int index);
     float frameTime(const Json& frame, float last);
+    // Calls each(frame, time) for the object frames of the array `frames` in order, with times
+    // that never run backwards; stops at the first frame for which it returns false.
+    template <class Each>
+    void forEachFrame(const Json& frames, Each each);
     bool drawOrderOf(const Json& offsets, std::vector<int>& order);
 
     const Atlas* atlas_;
@@ -183,6 +190,16 @@ float Reader::frameTime(const Json& frame, float last) {
         t = last;
     }
     return t;
+}
+
+template <class Each>
+void Reader::forEachFrame(const Json& frames, Each each) {
+    float last = 0;
+    for (auto& f : frames.GetArray()) {
+        if (!f.IsObject()) continue;
+        last = frameTime(f, last);
+        if (!each(f, last)) return;
+    }
 }
 
 bool Reader::read(const Json& root, SkeletonData& out, std::string& error) {
@@ -312,76 +329,64 @@ void Reader::readSlots(const Json& arr) {
     }
 }
 
-void Reader::readConstraints(const Json& root) {
-    auto boneList = [&](const Json& c, std::vector<int>& out) {
-        if (const Json* arr = member(c, "bones", &Json::IsArray))
-            for (auto& b : arr->GetArray())
+template <class T, class Fill>
+void Reader::readConstraintList(const Json& root, const char* key, const char* what, std::vector<T>& out, Fill fill) {
+    const Json* arr = member(root, key, &Json::IsArray);
+    if (!arr) return;
+    for (auto& c : arr->GetArray()) {
+        T d;
+        d.name = str(c, "name");
+        d.order = integer(c, "order", 0);
+        if (const Json* bones = member(c, "bones", &Json::IsArray))
+            for (auto& b : bones->GetArray())
                 if (b.IsString()) {
                     int i = data_->findBone(b.GetString());
-                    if (i >= 0) out.push_back(i);
+                    if (i >= 0) d.bones.push_back(i);
                     else problem("constraint bone \"%s\" not found", b.GetString());
                 }
-    };
-    if (const Json* ik = member(root, "ik", &Json::IsArray)) {
-        for (auto& c : ik->GetArray()) {
-            IkConstraintData d;
-            d.name = str(c, "name");
-            d.order = integer(c, "order", 0);
-            boneList(c, d.bones);
-            d.target = data_->findBone(str(c, "target"));
-            d.mix = num(c, "mix", 1);
-            d.softness = scaled(c, "softness", 0);
-            d.bendDirection = boolean(c, "bendPositive", true) ? 1 : -1;
-            d.compress = boolean(c, "compress", false);
-            d.stretch = boolean(c, "stretch", false);
-            d.uniform = boolean(c, "uniform", false);
-            data_->ikConstraints.push_back(std::move(d));
-        }
-        if (!data_->ikConstraints.empty()) eng::log("Skeleton %s: IK constraints are read but not applied", file_.c_str());
+        fill(c, d);
+        out.push_back(std::move(d));
     }
-    if (const Json* tc = member(root, "transform", &Json::IsArray)) {
-        for (auto& c : tc->GetArray()) {
-            TransformConstraintData d;
-            d.name = str(c, "name");
-            d.order = integer(c, "order", 0);
-            boneList(c, d.bones);
-            d.target = data_->findBone(str(c, "target"));
-            d.offsetRotation = num(c, "rotation", 0);
-            d.offsetX = scaled(c, "x", 0);
-            d.offsetY = scaled(c, "y", 0);
-            d.offsetScaleX = num(c, "scaleX", 0);
-            d.offsetScaleY = num(c, "scaleY", 0);
-            d.offsetShearY = num(c, "shearY", 0);
-            d.rotateMix = num(c, "rotateMix", 1);
-            d.translateMix = num(c, "translateMix", 1);
-            d.scaleMix = num(c, "scaleMix", 1);
-            d.shearMix = num(c, "shearMix", 1);
-            d.local = boolean(c, "local", false);
-            d.relative = boolean(c, "relative", false);
-            data_->transformConstraints.push_back(std::move(d));
-        }
-        if (!data_->transformConstraints.empty())
-            eng::log("Skeleton %s: transform constraints are read but not applied", file_.c_str());
-    }
-    if (const Json* pc = member(root, "path", &Json::IsArray)) {
-        for (auto& c : pc->GetArray()) {
-            PathConstraintData d;
-            d.name = str(c, "name");
-            d.order = integer(c, "order", 0);
-            boneList(c, d.bones);
-            d.target = data_->findSlot(str(c, "target"));
-            d.positionMode = str(c, "positionMode", "percent");
-            d.spacingMode = str(c, "spacingMode", "length");
-            d.rotateMode = str(c, "rotateMode", "tangent");
-            d.offsetRotation = num(c, "rotation", 0);
-            d.position = num(c, "position", 0);
-            d.spacing = num(c, "spacing", 0);
-            d.rotateMix = num(c, "rotateMix", 1);
-            d.translateMix = num(c, "translateMix", 1);
-            data_->pathConstraints.push_back(std::move(d));
-        }
-        if (!data_->pathConstraints.empty()) eng::log("Skeleton %s: path constraints are read but not applied", file_.c_str());
-    }
+    if (!out.empty()) eng::log("Skeleton %s: %s constraints are read but not applied", file_.c_str(), what);
+}
+
+void Reader::readConstraints(const Json& root) {
+    readConstraintList(root, "ik", "IK", data_->ikConstraints, [&](const Json& c, IkConstraintData& d) {
+        d.target = data_->findBone(str(c, "target"));
+        d.mix = num(c, "mix", 1);
+        d.softness = scaled(c, "softness", 0);
+        d.bendDirection = boolean(c, "bendPositive", true) ? 1 : -1;
+        d.compress = boolean(c, "compress", false);
+        d.stretch = boolean(c, "stretch", false);
+        d.uniform = boolean(c, "uniform", false);
+    });
+    readConstraintList(root, "transform", "transform", data_->transformConstraints,
+                       [&](const Json& c, TransformConstraintData& d) {
+        d.target = data_->findBone(str(c, "target"));
+        d.offsetRotation = num(c, "rotation", 0);
+        d.offsetX = scaled(c, "x", 0);
+        d.offsetY = scaled(c, "y", 0);
+        d.offsetScaleX = num(c, "scaleX", 0);
+        d.offsetScaleY = num(c, "scaleY", 0);
+        d.offsetShearY = num(c, "shearY", 0);
+        d.rotateMix = num(c, "rotateMix", 1);
+        d.translateMix = num(c, "translateMix", 1);
+        d.scaleMix = num(c, "scaleMix", 1);
+        d.shearMix = num(c, "shearMix", 1);
+        d.local = boolean(c, "local", false);
+        d.relative = boolean(c, "relative", false);
+    });
+    readConstraintList(root, "path", "path", data_->pathConstraints, [&](const Json& c, PathConstraintData& d) {
+        d.target = data_->findSlot(str(c, "target"));
+        d.positionMode = str(c, "positionMode", "percent");
+        d.spacingMode = str(c, "spacingMode", "length");
+        d.rotateMode = str(c, "rotateMode", "tangent");
+        d.offsetRotation = num(c, "rotation", 0);
+        d.position = num(c, "position", 0);
+        d.spacing = num(c, "spacing", 0);
+        d.rotateMix = num(c, "rotateMix", 1);
+        d.translateMix = num(c, "translateMix", 1);
+    });
 }
 
 void Reader::readSkins(const Json& skins) {
@@ -723,11 +728,8 @@ bool Reader::readCurveFrames(const Json& frames, CurveTimeline& tl, const char* 
     tl.times.reserve(n);
     tl.values.reserve(n * size_t(tl.stride));
     tl.curves.reserve(n);
-    float last = 0;
-    for (auto& f : frames.GetArray()) {
-        if (!f.IsObject()) continue;
-        last = frameTime(f, last);
-        tl.times.push_back(last);
+    forEachFrame(frames, [&](const Json& f, float time) {
+        tl.times.push_back(time);
         if (colorKeys) {
             // Colour: "color" (or "light") with alpha; two colours add "dark" without alpha.
             const char* light = member(f, "light", &Json::IsString) ? "light" : "color";
@@ -747,7 +749,8 @@ bool Reader::readCurveFrames(const Json& frames, CurveTimeline& tl, const char* 
         }
         tl.curves.push_back(0);
         readCurve(f, tl, int(tl.times.size()) - 1);
-    }
+        return true;
+    });
     return !tl.times.empty();
 }
 
@@ -801,13 +804,11 @@ void Reader::readAnimation(const std::string& name, const Json& o) {
                     auto t = std::make_unique<AttachmentTimeline>();
                     t->target = slot;
                     t->propertyId = slotPropertyId(boneCount, slot, 0);
-                    float last = 0;
-                    for (auto& f : k->value.GetArray()) {
-                        if (!f.IsObject()) continue;
-                        last = frameTime(f, last);
-                        t->times.push_back(last);
+                    forEachFrame(k->value, [&](const Json& f, float time) {
+                        t->times.push_back(time);
                         t->names.push_back(str(f, "name"));
-                    }
+                        return true;
+                    });
                     if (!t->times.empty()) keep(std::move(t));
                 } else if (kind == "color" || kind == "twoColor") {
                     auto t = std::make_unique<ColorTimeline>(kind == "twoColor");
@@ -917,27 +918,25 @@ void Reader::readAnimation(const std::string& name, const Json& o) {
                     t->target = slot;
                     t->propertyId = slotPropertyId(boneCount, slot, 2);
                     t->attachment = va;
-                    float last = 0;
                     bool bad = false;
-                    for (auto& f : a->value.GetArray()) {
-                        if (!f.IsObject()) continue;
-                        last = frameTime(f, last);
+                    forEachFrame(a->value, [&](const Json& f, float time) {
                         std::vector<float> v(length, 0.0f);
                         if (!va->isWeighted()) v = va->vertices;
                         if (const Json* verts = member(f, "vertices", &Json::IsArray)) {
                             int start = integer(f, "offset", 0);
-                            if (start < 0 || size_t(start) + verts->Size() > length) { bad = true; break; }
+                            if (start < 0 || size_t(start) + verts->Size() > length) { bad = true; return false; }
                             for (rapidjson::SizeType i = 0; i < verts->Size(); ++i) {
                                 const Json& x = (*verts)[i];
                                 if (!x.IsNumber()) { bad = true; break; }
                                 v[size_t(start) + i] += float(x.GetDouble()) * scale_;
                             }
                         }
-                        t->times.push_back(last);
+                        t->times.push_back(time);
                         t->frameVertices.push_back(std::move(v));
                         t->curves.push_back(0);
                         readCurve(f, *t, int(t->times.size()) - 1);
-                    }
+                        return true;
+                    });
                     if (bad) {
                         problem("%s: vertices out of range; skipped", what.c_str());
                         continue;
@@ -953,10 +952,7 @@ void Reader::readAnimation(const std::string& name, const Json& o) {
     if (drawOrder) {
         auto t = std::make_unique<DrawOrderTimeline>();
         t->propertyId = drawOrderPropertyId(boneCount, slotCount);
-        float last = 0;
-        for (auto& f : drawOrder->GetArray()) {
-            if (!f.IsObject()) continue;
-            last = frameTime(f, last);
+        forEachFrame(*drawOrder, [&](const Json& f, float time) {
             std::vector<int> order;
             if (const Json* offsets = member(f, "offsets", &Json::IsArray)) {
                 if (!drawOrderOf(*offsets, order)) {
@@ -964,9 +960,10 @@ void Reader::readAnimation(const std::string& name, const Json& o) {
                     order.clear();
                 }
             }
-            t->times.push_back(last);
+            t->times.push_back(time);
             t->orders.push_back(std::move(order));
-        }
+            return true;
+        });
         if (!t->times.empty()) keep(std::move(t));
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/scene/node.h"
 
@@ -46,6 +47,19 @@ template <class T>
 std::vector<FiniteTimeAction*> clonedAll(const std::vector<T*>& v) {
     std::vector<FiniteTimeAction*> out;
     for (T* a : v) out.push_back(static_cast<FiniteTimeAction*>(a->clone()));
+    return out;
+}
+
+// The reverse of every action from `first` to `last`, in that order; nothing when one of them
+// has no reverse.
+template <class It>
+std::optional<std::vector<FiniteTimeAction*>> reversedAll(It first, It last) {
+    std::vector<FiniteTimeAction*> out;
+    for (; first != last; ++first) {
+        auto* r = static_cast<FiniteTimeAction*>((*first)->reverse());
+        if (!r) return std::nullopt;
+        out.push_back(r);
+    }
     return out;
 }
 
@@ -328,13 +342,8 @@ void Sequence::advance(double budget) {
 Sequence* Sequence::clone() const { return create(clonedAll(steps_)); }
 
 Sequence* Sequence::reverse() const {
-    std::vector<FiniteTimeAction*> rev;
-    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
-        auto* r = static_cast<FiniteTimeAction*>((*it)->reverse());
-        if (!r) return nullptr;
-        rev.push_back(r);
-    }
-    return create(rev);
+    auto rev = reversedAll(steps_.rbegin(), steps_.rend());
+    return rev ? create(*rev) : nullptr;
 }
 
 // ---- Spawn ------------------------------------------------------------------------------
@@ -393,13 +402,8 @@ void Spawn::advance(double budget) {
 Spawn* Spawn::clone() const { return create(clonedAll(actions_)); }
 
 Spawn* Spawn::reverse() const {
-    std::vector<FiniteTimeAction*> rev;
-    for (FiniteTimeAction* a : actions_) {
-        auto* r = static_cast<FiniteTimeAction*>(a->reverse());
-        if (!r) return nullptr;
-        rev.push_back(r);
-    }
-    return create(rev);
+    auto rev = reversedAll(actions_.begin(), actions_.end());
+    return rev ? create(*rev) : nullptr;
 }
 
 // ---- Repeat / RepeatForever -------------------------------------------------------------
@@ -418,10 +422,9 @@ Repeat::~Repeat() {
     if (inner_) inner_->release();
 }
 void Repeat::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    CompositeInterval::startWithTarget(target);
     done_ = 0;
     innerStarted_ = false;
-    driven_ = 0;
 }
 void Repeat::stop() {
     if (innerStarted_) inner_->stop();
@@ -429,24 +432,6 @@ void Repeat::stop() {
     ActionInterval::stop();
 }
 bool Repeat::isDone() const { return !firstTick_ && done_ >= times_; }
-void Repeat::step(float dt) {
-    double budget = 0;
-    if (firstTick_) {
-        firstTick_ = false;
-        elapsed_ = 0;
-    } else {
-        elapsed_ += dt;
-        budget = dt;
-    }
-    advance(budget);
-}
-void Repeat::update(float t) {
-    firstTick_ = false;
-    double want = drivenTarget(t, duration_);
-    double delta = std::max(0.0, want - driven_);
-    driven_ = std::max(driven_, want);
-    advance(delta);
-}
 void Repeat::advance(double budget) {
     while (done_ < times_) {
         double left = feed(inner_, target_, innerStarted_, budget);

@@ -180,8 +180,9 @@ public:
 
 // ---- composites -------------------------------------------------------------------------
 
-// What Sequence and Spawn share: they hand their members the frame's time as a budget, and an
-// easing that drives them by progress hands them the difference to where they should be.
+// What Sequence, Spawn and Repeat share: they hand their members the frame's time as a
+// budget, and an easing that drives them by progress hands them the difference to where they
+// should be.
 class CompositeInterval : public ActionInterval {
 public:
     void step(float dt) override;
@@ -238,7 +239,7 @@ private:
 };
 
 // The inner action `times` times in a row (leftover time carries over between rounds).
-class Repeat : public ActionInterval {
+class Repeat : public CompositeInterval {
 public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
     bool init(FiniteTimeAction* action, unsigned times);
@@ -246,18 +247,15 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     bool isDone() const override;
-    void step(float dt) override;
-    void update(float t) override;
     Repeat* clone() const override;
     Repeat* reverse() const override;
     FiniteTimeAction* getInnerAction() const { return inner_; }
 
 private:
-    void advance(double dt);
+    void advance(double budget) override;
     FiniteTimeAction* inner_ = nullptr;
     unsigned times_ = 1, done_ = 0;
     bool innerStarted_ = false;
-    double driven_ = 0;
 };
 
 // The inner action without end; it never finishes on its own (stop it, or stop all). An

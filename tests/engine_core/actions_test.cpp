@@ -18,6 +18,9 @@ struct TimingCase {
     Events expected;  // (mark, frame offset); offset 0 is the frame the action started in
 };
 
+// The case's name in test listings, not its raw bytes (which hold addresses).
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
+
 class ActionTiming : public EngineTest, public ::testing::WithParamInterface<TimingCase> {
 public:
     using EngineTest::mark;
@@ -125,6 +128,20 @@ TEST_F(Fixture, MovesReachTheirValuesOnTheRightFrames) {
          {{30, {108.76975f, 0}}, {60, {100, 0}}}},
         {"EaseElasticOutAtHalfway", [] { return EaseElasticOut::create(MoveTo::create(1, Vec2(100, 0))); },
          {{30, {101.5625f, 0}}, {60, {100, 0}}}},
+        // An easing drives a composite by handing it the time between eased progresses: at a
+        // quarter the curve is still below zero (nothing moves), at half it is exactly half.
+        {"EasedRepeatFollowsTheCurve", [] { return EaseBackInOut::create(Repeat::create(MoveBy::create(0.5f, Vec2(100, 0)), 2)); },
+         {{15, {0, 0}}, {30, {100, 0}}, {60, {200, 0}}}},
+        {"EasedSequenceFollowsTheCurve",
+         [] { return EaseBackInOut::create(Sequence::create({MoveBy::create(0.5f, Vec2(100, 0)), MoveBy::create(0.5f, Vec2(0, 100))})); },
+         {{15, {0, 0}}, {30, {100, 0}}, {60, {100, 100}}}},
+        // A reversed sequence runs its steps' reverses last to first; a reversed spawn all at once.
+        {"ReversedSequenceRunsBackwards",
+         [] { return Sequence::create({MoveBy::create(0.5f, Vec2(100, 0)), MoveBy::create(0.5f, Vec2(0, 40))})->reverse(); },
+         {{30, {0, -40}}, {60, {-100, -40}}}},
+        {"ReversedSpawnRunsTogether",
+         [] { return Spawn::create({MoveBy::create(1, Vec2(100, 0)), JumpBy::create(0.5f, Vec2(0, 40), 10, 1)})->reverse(); },
+         {{30, {-50, -40}}, {60, {-100, -40}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,6 +157,18 @@ TEST_F(Fixture, MovesReachTheirValuesOnTheRightFrames) {
             EXPECT_NEAR(n->getPositionY(), pos.y, 1e-3) << "frame " << frame;
         }
     }
+}
+
+TEST_F(Fixture, CompositesWithAStepThatCannotBeReversedHaveNoReverse) {
+    // MoveTo has no reverse: neither has anything holding one, wherever it stands.
+    EXPECT_EQ(Sequence::create({MoveBy::create(1, Vec2(1, 0)), MoveTo::create(1, Vec2())})->reverse(), nullptr);
+    EXPECT_EQ(Sequence::create({MoveTo::create(1, Vec2()), MoveBy::create(1, Vec2(1, 0))})->reverse(), nullptr);
+    EXPECT_EQ(Spawn::create({MoveBy::create(1, Vec2(1, 0)), MoveTo::create(1, Vec2())})->reverse(), nullptr);
+    EXPECT_EQ(Repeat::create(MoveTo::create(1, Vec2()), 2)->reverse(), nullptr);
+    // An empty sequence reverses to another empty one.
+    Sequence* empty = Sequence::create(std::vector<FiniteTimeAction*>{})->reverse();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getDuration(), 0.0f);
 }
 
 TEST(Easing, CurvesAtKnownPoints) {

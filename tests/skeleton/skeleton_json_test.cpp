@@ -125,6 +125,25 @@ TEST_P(Fixture, PosesEveryTimelineKindAtKnownTimes) {
     EXPECT_EQ(sk.drawOrder, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+// Attachment and draw-order keys switch rather than blend: below half weight the pose keeps
+// what it had, from half weight on the key takes over.
+TEST_P(Fixture, DiscreteKeysTakeOverFromHalfWeight) {
+    const Animation* walk = data->findAnimation("walk");
+    ASSERT_TRUE(walk);
+    struct Case { float weight; const char* head; std::vector<int> order; } cases[] = {
+        {0.4f, "head", {0, 1, 2, 3, 4}},
+        {0.5f, "head2", {1, 2, 0, 3, 4}},
+        {1.0f, "head2", {1, 2, 0, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        Skeleton sk(*data);
+        walk->apply(sk, 1.0f, c.weight);
+        ASSERT_TRUE(sk.slots[1].attachment) << c.weight;
+        EXPECT_EQ(sk.slots[1].attachment->name, c.head) << c.weight;
+        EXPECT_EQ(sk.drawOrder, c.order) << c.weight;
+    }
+}
+
 TEST_P(Fixture, ComputesWorldTransformsAndVertices) {
     Skeleton sk(*data);
     const Bone& hip = sk.bones[1];
@@ -235,6 +254,9 @@ TEST(SkeletonJson, BadInputLoadsWhatItSafelyCan) {
          "backwards"},
         {"parent bone missing", R"({"bones":[{"name":"r","parent":"nobody"}]})", true, "made a root"},
         {"bad colour", R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r","color":"zz"}]})", true, "colour"},
+        {"deform keys beyond the mesh",
+         R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"b":{"type":"boundingbox","vertexCount":1,"vertices":[0,0]}}}},"animations":{"a":{"deform":{"default":{"s":{"b":[{"time":0},{"time":1,"offset":1,"vertices":[1,2]}]}}}}}})",
+         true, "vertices out of range"},
     };
     for (auto& c : cases) {
         skeltest::LogCapture log;
@@ -260,4 +282,47 @@ TEST(SkeletonJson, ConstraintsAreLoggedOncePerFileAndStillPlay) {
     int ik = 0;
     for (auto& l : log.lines) ik += l.find("IK constraints") != std::string::npos;
     EXPECT_EQ(ik, 1);
+}
+
+// Each kind of constraint keeps its own fields; a transform constraint aims at a bone, a path
+// constraint at a slot, and a bone the file does not have is left out of the list.
+TEST(SkeletonJson, ConstraintsOfEveryKindKeepTheirFields) {
+    const char* json = R"({"bones":[{"name":"r"},{"name":"a","parent":"r"},{"name":"b","parent":"r"}],
+        "slots":[{"name":"s0","bone":"r"},{"name":"s1","bone":"b"}],
+        "ik":[{"name":"k","order":3,"bones":["a"],"target":"b","mix":0.5,"softness":2,"bendPositive":false}],
+        "transform":[{"name":"t","order":2,"bones":["a","ghost","b"],"target":"b","rotation":30,"x":4,"translateMix":0.25}],
+        "path":[{"name":"p","order":1,"bones":["b"],"target":"s1","spacingMode":"fixed","position":0.5}]})";
+    skeltest::LogCapture log;
+    SkeletonJson reader(nullptr);
+    reader.setScale(2);
+    auto data = reader.readSkeletonData(json, "c.json");
+    ASSERT_TRUE(data) << reader.getError();
+    ASSERT_EQ(data->ikConstraints.size(), 1u);
+    const IkConstraintData& k = data->ikConstraints[0];
+    EXPECT_EQ(k.order, 3);
+    EXPECT_EQ(k.bones, std::vector<int>{1});
+    EXPECT_EQ(k.target, 2);
+    EXPECT_FLOAT_EQ(k.softness, 4);  // a length: scaled
+    EXPECT_EQ(k.bendDirection, -1);
+    ASSERT_EQ(data->transformConstraints.size(), 1u);
+    const TransformConstraintData& t = data->transformConstraints[0];
+    EXPECT_EQ(t.name, "t");
+    EXPECT_EQ(t.order, 2);
+    EXPECT_EQ(t.bones, (std::vector<int>{1, 2}));
+    EXPECT_EQ(t.target, 2);
+    EXPECT_FLOAT_EQ(t.offsetRotation, 30);  // an angle: not scaled
+    EXPECT_FLOAT_EQ(t.offsetX, 8);
+    EXPECT_FLOAT_EQ(t.translateMix, 0.25f);
+    EXPECT_FLOAT_EQ(t.rotateMix, 1);
+    ASSERT_EQ(data->pathConstraints.size(), 1u);
+    const PathConstraintData& p = data->pathConstraints[0];
+    EXPECT_EQ(p.order, 1);
+    EXPECT_EQ(p.bones, std::vector<int>{2});
+    EXPECT_EQ(p.target, 1);  // the slot "s1", not the bone "a"
+    EXPECT_EQ(p.spacingMode, "fixed");
+    EXPECT_EQ(p.positionMode, "percent");
+    EXPECT_FLOAT_EQ(p.position, 0.5f);
+    EXPECT_TRUE(log.contains("constraint bone \"ghost\" not found"));
+    for (const char* kind : {"IK", "transform", "path"})
+        EXPECT_TRUE(log.contains(std::string(kind) + " constraints are read but not applied")) << kind;
 }

@@ -8,7 +8,6 @@ namespace pics {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kBtnScaleX = 0.74;
 
 // The door opening in the hall pictures: x 421..721, y 92..612 (down), as the door sprites lie.
 constexpr double kDoorX = 421, kDoorY = 92, kDoorW = 300, kDoorH = 520;

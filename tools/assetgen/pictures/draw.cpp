@@ -208,8 +208,9 @@ void stroke(cairo_t* cr, const Col& c, double width) {
     cairo_stroke(cr);
 }
 
-void fillInk(cairo_t* cr, const Col& c, double outline, const Col& ink) {
-    setColour(cr, c);
+namespace {
+// Fills the current path with the source already set, then outlines it (outline 0: none).
+void fillThenOutline(cairo_t* cr, double outline, const Col& ink) {
     if (outline > 0) {
         cairo_fill_preserve(cr);
         stroke(cr, ink, outline);
@@ -217,18 +218,19 @@ void fillInk(cairo_t* cr, const Col& c, double outline, const Col& ink) {
         cairo_fill(cr);
     }
 }
+}  // namespace
+
+void fillInk(cairo_t* cr, const Col& c, double outline, const Col& ink) {
+    setColour(cr, c);
+    fillThenOutline(cr, outline, ink);
+}
 
 void fillV(cairo_t* cr, double y0, double y1, const Col& top, const Col& bottom, double outline, const Col& ink) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
     cairo_pattern_add_color_stop_rgba(g, 0, top.r, top.g, top.b, top.a);
     cairo_pattern_add_color_stop_rgba(g, 1, bottom.r, bottom.g, bottom.b, bottom.a);
     cairo_set_source(cr, g);
-    if (outline > 0) {
-        cairo_fill_preserve(cr);
-        stroke(cr, ink, outline);
-    } else {
-        cairo_fill(cr);
-    }
+    fillThenOutline(cr, outline, ink);
     cairo_pattern_destroy(g);
 }
 
@@ -243,12 +245,7 @@ void fillShaded(cairo_t* cr, const Col& c, double outline, const Col& ink) {
     cairo_pattern_add_color_stop_rgba(g, 0.55, c.r, c.g, c.b, c.a);
     cairo_pattern_add_color_stop_rgba(g, 1, d.r, d.g, d.b, c.a);
     cairo_set_source(cr, g);
-    if (outline > 0) {
-        cairo_fill_preserve(cr);
-        stroke(cr, ink, outline);
-    } else {
-        cairo_fill(cr);
-    }
+    fillThenOutline(cr, outline, ink);
     cairo_pattern_destroy(g);
 }
 

@@ -9,7 +9,6 @@ namespace pics {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kBtnScaleY = 1.26;
 // The back wall meets the floor at y 400 up from the bottom (368 down in the pictures).
 constexpr double kFloorLine = 368;
 

@@ -10,8 +10,6 @@ namespace pics {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kBtnScaleX = 0.74;  // the sprites' horizontal squeeze, undone in the drawing
-constexpr double kBtnScaleY = 1.26;  // the sprites' vertical stretch, undone in the drawing
 
 const Col kRainbow[] = {pal::red, pal::orange, pal::yellow, pal::green, pal::blue, pal::purple, pal::pink};
 

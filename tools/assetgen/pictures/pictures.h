@@ -36,6 +36,10 @@ const Picture* findPicture(const std::string& name);
 std::vector<unsigned char> renderPicture(const std::string& name, int width, int height);
 
 // ---- pieces shared by several screens
+// The button sprites' squeeze across and stretch upwards on screen, undone in the drawing.
+inline constexpr double kBtnScaleX = 0.74;
+inline constexpr double kBtnScaleY = 1.26;
+
 // A round button badge; `yScale` is the sprite's extra vertical scale (BTN_SCALE_Y), undone here
 // so the badge looks round on screen. Leaves the context translated to the badge centre and
 // scaled so that icons are drawn in a square space of radius `r` (returned).

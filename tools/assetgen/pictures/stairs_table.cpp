@@ -7,9 +7,6 @@ namespace pics {
 
 namespace {
 
-constexpr double kBtnScaleX = 0.74;
-constexpr double kBtnScaleY = 1.26;
-
 // ---------------------------------------------------------------- stairs
 
 // Tread centres in the staircase picture (y down), matching where the highlights are placed.

@@ -13,8 +13,6 @@ namespace {
 using namespace motion;
 using parts::Eyes;
 
-const EyeSet kEyes{"eyes", "eyes_open", "eyes_closed", "pupils", "pupils"};
-
 void perch(Keyer& k, double amount = 1) {
     const int c = cyclesFor(k.duration(), 1.2);
     k.scaleWave("body", 0.02 * amount, 0.03 * amount, c);

@@ -54,4 +54,31 @@ inline void blink(Keyer& k, const EyeSet& e, std::initializer_list<double> at) {
     }
 }
 
+// ---- the front-facing heads (the front panda, the face alone, the bird)
+
+// Eyes in slot "eyes" with the pupils in slot "pupils", hidden while the eyes are shut.
+inline const EyeSet kEyes{"eyes", "eyes_open", "eyes_closed", "pupils", "pupils"};
+// The panda's cheek slot, a faint blush and a bright one.
+inline constexpr Rgba kCheeksSoft{255, 255, 255, 140};
+inline constexpr Rgba kCheeksBright{255, 255, 255, 255};
+
+// From fraction f: the eyes picture (the pupils show only with "eyes_open") and the mouth
+// picture; an empty name leaves that slot as it is.
+inline void face(Keyer& k, double f, const std::string& eyes, const std::string& mouthName) {
+    if (!eyes.empty()) {
+        k.attach("eyes", {{f, eyes}});
+        k.attach("pupils", {{f, eyes == "eyes_open" ? "pupils" : ""}});
+    }
+    if (!mouthName.empty()) k.attach("mouth", {{f, mouthName}});
+}
+
+// The front and back pandas at rest: the body swells a little, head and arms sway with it.
+inline void breathe(Keyer& k, double amount = 1) {
+    const int c = cyclesFor(k.duration(), 2.0);
+    k.scaleWave("body", 0.012 * amount, 0.02 * amount, c);
+    k.rotateWave("head", 2.5 * amount, c, 0.25);
+    k.rotateWave("armL", 3 * amount, c, 0.1);
+    k.rotateWave("armR", -3 * amount, c, 0.1);
+}
+
 }  // namespace skelgen::motion

@@ -13,13 +13,7 @@ using namespace motion;
 
 std::map<std::string, Recipe> backRecipes() {
     std::map<std::string, Recipe> r;
-    r["Idle"] = [](Keyer& k) {
-        const int c = cyclesFor(k.duration(), 2.0);
-        k.scaleWave("body", 0.012, 0.02, c);
-        k.rotateWave("head", 2.5, c, 0.25);
-        k.rotateWave("armL", 3, c, 0.1);
-        k.rotateWave("armR", -3, c, 0.1);
-    };
+    r["Idle"] = [](Keyer& k) { breathe(k); };
     r["Stair_up_Quick"] = [](Keyer& k) {
         // Climbing: each foot in turn lifts high onto the next stair, showing its soles.
         const int c = cyclesFor(k.duration(), 0.8);

@@ -17,19 +17,7 @@ using parts::Eyes;
 using parts::Lids;
 using parts::Mouth;
 
-const EyeSet kEyes{"eyes", "eyes_open", "eyes_closed", "pupils", "pupils"};
-const Rgba kCheeksSoft{255, 255, 255, 140};
-const Rgba kCheeksBright{255, 255, 255, 255};
-
 Rgba redAlpha(double a) { return Rgba{255, 255, 255, static_cast<uint8_t>(std::lround(std::clamp(a, 0.0, 1.0) * 255))}; }
-
-void face(Keyer& k, double f, const std::string& eyes, const std::string& mouthName) {
-    if (!eyes.empty()) {
-        k.attach("eyes", {{f, eyes}});
-        k.attach("pupils", {{f, eyes == "eyes_open" ? "pupils" : ""}});
-    }
-    if (!mouthName.empty()) k.attach("mouth", {{f, mouthName}});
-}
 
 void sway(Keyer& k, double amount = 1) {
     const int c = cyclesFor(k.duration(), 1.5);

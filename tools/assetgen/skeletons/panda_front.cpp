@@ -21,26 +21,6 @@ using parts::Mouth;
 // The cup the panda holds while drinking; the hub hides it by this slot's name afterwards.
 const std::string kGlassSlot = "glass _2 - Copy - Copy";
 
-const EyeSet kEyes{"eyes", "eyes_open", "eyes_closed", "pupils", "pupils"};
-const Rgba kCheeksSoft{255, 255, 255, 140};
-const Rgba kCheeksBright{255, 255, 255, 255};
-
-void face(Keyer& k, double f, const std::string& eyes, const std::string& mouthName) {
-    if (!eyes.empty()) {
-        k.attach("eyes", {{f, eyes}});
-        k.attach("pupils", {{f, eyes == "eyes_open" ? "pupils" : ""}});
-    }
-    if (!mouthName.empty()) k.attach("mouth", {{f, mouthName}});
-}
-
-void breathe(Keyer& k, double amount = 1) {
-    const int c = cyclesFor(k.duration(), 2.0);
-    k.scaleWave("body", 0.012 * amount, 0.02 * amount, c);
-    k.rotateWave("head", 2.5 * amount, c, 0.25);
-    k.rotateWave("armL", 3 * amount, c, 0.1);
-    k.rotateWave("armR", -3 * amount, c, 0.1);
-}
-
 void look(Keyer& k, double dx, double dy, double tilt, double lift) {
     breathe(k, 0.6);
     k.translate("pupils", {{0, 0, 0}, {0.2, dx, dy}, {0.8, dx, dy}, {1, 0, 0}});

@@ -25,6 +25,21 @@ void unionShape(cairo_t* cr, Path path, const Colour& light, const Colour& dark,
     shadeAndOutline(cr, light, dark, 0);
 }
 
+// A shaded shape with markings painted inside it (clipped to it), outlined again on top so the
+// markings never cover the outline.
+template <typename Path, typename Inside>
+void markedShape(cairo_t* cr, Path shape, const Colour& light, const Colour& dark, Inside inside) {
+    shape();
+    shadeAndOutline(cr, light, dark);
+    cairo_save(cr);
+    shape();
+    cairo_clip(cr);
+    inside();
+    cairo_restore(cr);
+    shape();
+    line(cr, kInk, kOutline);
+}
+
 void rotatedEllipse(cairo_t* cr, double cx, double cy, double rx, double ry, double deg) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
@@ -218,15 +233,16 @@ RegionPainter mouth(Mouth kind) {
                 break;
             case Mouth::Grin:
             case Mouth::Tongue: {
-                cairo_move_to(cr, cx - 40, top + 8);
-                cairo_curve_to(cr, cx - 30, top + 4, cx + 30, top + 4, cx + 40, top + 8);
-                cairo_curve_to(cr, cx + 36, top + 56, cx - 36, top + 56, cx - 40, top + 8);
+                auto open = [&] {
+                    cairo_move_to(cr, cx - 40, top + 8);
+                    cairo_curve_to(cr, cx - 30, top + 4, cx + 30, top + 4, cx + 40, top + 8);
+                    cairo_curve_to(cr, cx + 36, top + 56, cx - 36, top + 56, cx - 40, top + 8);
+                };
+                open();
                 cairo_close_path(cr);
                 fillAndOutline(cr, kMouth, 5);
                 cairo_save(cr);
-                cairo_move_to(cr, cx - 40, top + 8);
-                cairo_curve_to(cr, cx - 30, top + 4, cx + 30, top + 4, cx + 40, top + 8);
-                cairo_curve_to(cr, cx + 36, top + 56, cx - 36, top + 56, cx - 40, top + 8);
+                open();
                 cairo_clip(cr);
                 ellipse(cr, cx, top + 50, 24, 16);
                 fill(cr, kTongue);
@@ -338,11 +354,13 @@ RegionPainter steam() {
     return [](cairo_t* cr, double w, double h) {
         for (int i = 0; i < 3; ++i) {
             const double x = w / 2 + (i - 1) * 62;
-            cairo_move_to(cr, x, h - 10);
-            cairo_curve_to(cr, x - 30, h - 50, x + 30, h - 80, x, h - 115 + (i == 1 ? -15 : 0));
+            auto wisp = [&] {
+                cairo_move_to(cr, x, h - 10);
+                cairo_curve_to(cr, x - 30, h - 50, x + 30, h - 80, x, h - 115 + (i == 1 ? -15 : 0));
+            };
+            wisp();
             line(cr, rgb(0xffffff, 0.95), 14);
-            cairo_move_to(cr, x, h - 10);
-            cairo_curve_to(cr, x - 30, h - 50, x + 30, h - 80, x, h - 115 + (i == 1 ? -15 : 0));
+            wisp();
             line(cr, rgb(0xc8d8e8, 0.9), 5);
         }
     };
@@ -438,11 +456,13 @@ RegionPainter air() {
         // Breath towards the left, where the side-view panda faces.
         for (int i = 0; i < 3; ++i) {
             const double y = h / 2 + (i - 1) * 32, len = i == 1 ? w - 30 : w - 70;
-            cairo_move_to(cr, w - 10, y);
-            cairo_curve_to(cr, w - len * 0.4, y - 14, w - len * 0.7, y + 14, w - len, y - 4);
+            auto stream = [&] {
+                cairo_move_to(cr, w - 10, y);
+                cairo_curve_to(cr, w - len * 0.4, y - 14, w - len * 0.7, y + 14, w - len, y - 4);
+            };
+            stream();
             line(cr, rgb(0x3d8fc6), 15);
-            cairo_move_to(cr, w - 10, y);
-            cairo_curve_to(cr, w - len * 0.4, y - 14, w - len * 0.7, y + 14, w - len, y - 4);
+            stream();
             line(cr, kAir, 8);
         }
         cairo_arc(cr, 30, h / 2 - 4, 16, 0.3, 2 * kPi - 0.9);
@@ -455,40 +475,28 @@ RegionPainter air() {
 RegionPainter bodyFront() {
     return [](cairo_t* cr, double w, double h) {
         auto shape = [&] { ellipse(cr, w / 2, h / 2 + 4, w / 2 - 6, h / 2 - 10); };
-        shape();
-        shadeAndOutline(cr, kFurWhite, kFurShade);
-        cairo_save(cr);
-        shape();
-        cairo_clip(cr);
-        // The black band over the shoulders.
-        ellipse(cr, w / 2, 18, w / 2 + 10, 92);
-        shadeAndOutline(cr, kFurDarkLight, kFurDark, 0);
-        // A softer belly.
-        ellipse(cr, w / 2, h / 2 + 50, w / 2 - 80, h / 2 - 90);
-        fill(cr, rgb(0xfff6ea));
-        cairo_restore(cr);
-        shape();
-        line(cr, kInk, kOutline);
+        markedShape(cr, shape, kFurWhite, kFurShade, [&] {
+            // The black band over the shoulders.
+            ellipse(cr, w / 2, 18, w / 2 + 10, 92);
+            shadeAndOutline(cr, kFurDarkLight, kFurDark, 0);
+            // A softer belly.
+            ellipse(cr, w / 2, h / 2 + 50, w / 2 - 80, h / 2 - 90);
+            fill(cr, rgb(0xfff6ea));
+        });
     };
 }
 
 RegionPainter bodyBack() {
     return [](cairo_t* cr, double w, double h) {
         auto shape = [&] { ellipse(cr, w / 2, h / 2 + 4, w / 2 - 6, h / 2 - 10); };
-        shape();
-        shadeAndOutline(cr, kFurWhite, kFurShade);
-        cairo_save(cr);
-        shape();
-        cairo_clip(cr);
-        ellipse(cr, w / 2, 10, w / 2 + 20, 120);
-        shadeAndOutline(cr, kFurDarkLight, kFurDark, 0);
-        // Spine of the fur: a gentle line down the back.
-        cairo_move_to(cr, w / 2, 150);
-        cairo_curve_to(cr, w / 2 - 6, 220, w / 2 + 6, 280, w / 2, h - 40);
-        line(cr, rgb(0xd8d0c6), 5);
-        cairo_restore(cr);
-        shape();
-        line(cr, kInk, kOutline);
+        markedShape(cr, shape, kFurWhite, kFurShade, [&] {
+            ellipse(cr, w / 2, 10, w / 2 + 20, 120);
+            shadeAndOutline(cr, kFurDarkLight, kFurDark, 0);
+            // Spine of the fur: a gentle line down the back.
+            cairo_move_to(cr, w / 2, 150);
+            cairo_curve_to(cr, w / 2 - 6, 220, w / 2 + 6, 280, w / 2, h - 40);
+            line(cr, rgb(0xd8d0c6), 5);
+        });
     };
 }
 
@@ -582,18 +590,12 @@ RegionPainter headSide() {
 RegionPainter bodySide() {
     return [](cairo_t* cr, double w, double h) {
         auto shape = [&] { ellipse(cr, w / 2, h / 2 + 4, w / 2 - 6, h / 2 - 10); };
-        shape();
-        shadeAndOutline(cr, kFurWhite, kFurShade);
-        cairo_save(cr);
-        shape();
-        cairo_clip(cr);
-        ellipse(cr, w / 2 + 20, 16, w / 2 + 10, 96);
-        shadeAndOutline(cr, kFurDarkLight, kFurDark, 0);
-        ellipse(cr, w / 2 - 70, h / 2 + 60, 90, 110);
-        fill(cr, rgb(0xfff6ea));
-        cairo_restore(cr);
-        shape();
-        line(cr, kInk, kOutline);
+        markedShape(cr, shape, kFurWhite, kFurShade, [&] {
+            ellipse(cr, w / 2 + 20, 16, w / 2 + 10, 96);
+            shadeAndOutline(cr, kFurDarkLight, kFurDark, 0);
+            ellipse(cr, w / 2 - 70, h / 2 + 60, 90, 110);
+            fill(cr, rgb(0xfff6ea));
+        });
     };
 }
 
@@ -686,16 +688,10 @@ constexpr Colour kBirdBelly = rgb(0xffe27a), kBirdOrange = rgb(0xff9f2e);
 RegionPainter birdBody() {
     return [](cairo_t* cr, double w, double h) {
         auto shape = [&] { ellipse(cr, w / 2, h / 2, w / 2 - 6, h / 2 - 6); };
-        shape();
-        shadeAndOutline(cr, rgb(0x8fd6fa), kBirdBlueDark);
-        cairo_save(cr);
-        shape();
-        cairo_clip(cr);
-        ellipse(cr, w / 2, h / 2 + 40, w / 2 - 50, h / 2 - 30);
-        shadeAndOutline(cr, rgb(0xfff1b0), kBirdBelly, 0);
-        cairo_restore(cr);
-        shape();
-        line(cr, kInk, kOutline);
+        markedShape(cr, shape, rgb(0x8fd6fa), kBirdBlueDark, [&] {
+            ellipse(cr, w / 2, h / 2 + 40, w / 2 - 50, h / 2 - 30);
+            shadeAndOutline(cr, rgb(0xfff1b0), kBirdBelly, 0);
+        });
     };
 }
 
@@ -797,21 +793,19 @@ RegionPainter birdTail() {
 
 RegionPainter birdLeg() {
     return [](cairo_t* cr, double w, double h) {
-        cairo_move_to(cr, w / 2, 6);
-        cairo_line_to(cr, w / 2, h - 18);
-        cairo_move_to(cr, w / 2 - 20, h - 8);
-        cairo_line_to(cr, w / 2, h - 18);
-        cairo_line_to(cr, w / 2 + 20, h - 8);
-        cairo_move_to(cr, w / 2, h - 18);
-        cairo_line_to(cr, w / 2, h - 6);
+        // Drawn twice: a thick ink stroke under a thinner orange one.
+        auto leg = [&] {
+            cairo_move_to(cr, w / 2, 6);
+            cairo_line_to(cr, w / 2, h - 18);
+            cairo_move_to(cr, w / 2 - 20, h - 8);
+            cairo_line_to(cr, w / 2, h - 18);
+            cairo_line_to(cr, w / 2 + 20, h - 8);
+            cairo_move_to(cr, w / 2, h - 18);
+            cairo_line_to(cr, w / 2, h - 6);
+        };
+        leg();
         line(cr, kInk, 13);
-        cairo_move_to(cr, w / 2, 6);
-        cairo_line_to(cr, w / 2, h - 18);
-        cairo_move_to(cr, w / 2 - 20, h - 8);
-        cairo_line_to(cr, w / 2, h - 18);
-        cairo_line_to(cr, w / 2 + 20, h - 8);
-        cairo_move_to(cr, w / 2, h - 18);
-        cairo_line_to(cr, w / 2, h - 6);
+        leg();
         line(cr, kBirdOrange, 7);
     };
 }
