@@ -7,13 +7,11 @@
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
-#include "engine/scene/director.h"
-#include "engine/scene/scene.h"
 #include "engine/services/settings_store.h"
 #include "engine/sprites/sprite.h"
 #include "screens/level_completed.h"
+#include "screens/navigation.h"
 #include "screens/setting_panel.h"
-#include "screens/stand_in.h"
 
 using eng::Vec2;
 
@@ -103,21 +101,9 @@ const ActivityProfile* profileOrFallback(const char* className) {
     return &fallback;
 }
 
-SceneFactory& houseScene() {
-    static SceneFactory factory = [] { return StandIn::scene("RoomView"); };
-    return factory;
-}
-
 }  // namespace
 
 ActivityFrame::ActivityFrame(const char* className) : profile_(profileOrFallback(className)) {}
-
-eng::Scene* ActivityFrame::wrapInScene(eng::Layer* layer) {
-    if (!layer) return nullptr;
-    eng::Scene* scene = eng::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
 
 bool ActivityFrame::initFrame() {
     if (!Layer::init()) return false;
@@ -286,7 +272,7 @@ void ActivityFrame::OpenSettingPanel() {
 // ---- leaving ------------------------------------------------------------------------------
 
 void ActivityFrame::setHouseScene(SceneFactory factory) {
-    if (factory) houseScene() = std::move(factory);
+    if (factory) setHouseHub("RoomView", std::move(factory));
 }
 
 namespace {
@@ -306,7 +292,5 @@ void ActivityFrame::LeaveForHouse(eng::Node* activityLayer) {
     stopActivityWork(activityLayer, true);
     if (auto* layer = dynamic_cast<eng::Layer*>(activityLayer)) layer->setKeypadEnabled(false);
     eng::AudioEngine::getInstance()->stopAllEffects();
-    eng::Scene* next = houseScene()();
-    if (!next) return;
-    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, next));
+    fadeToHouseHub();
 }

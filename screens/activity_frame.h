@@ -95,9 +95,6 @@ public:
     const ActivityProfile& profile() const { return *profile_; }
     const char* getClassName() const override { return profile_->className; }
 
-    // A new scene holding `layer`; null when the layer could not be made.
-    static eng::Scene* wrapInScene(eng::Layer* layer);
-
     // --- squeeze ------------------------------------------------------------------------
     // Every frame: animates to the squeeze the host asked for, once per request.
     void ScaleMyView(float dt);
@@ -136,7 +133,8 @@ public:
     void OpenSettingPanel();
 
     // --- leaving ------------------------------------------------------------------------
-    // The house hub's scene factory; the scene table installs RoomView::scene.
+    // The house hub's scene factory (screens/navigation.h keeps it); the scene table installs
+    // RoomView::scene.
     static void setHouseScene(SceneFactory factory);
     // Leaves an activity for the house hub: the schedules and actions of the activity layer
     // (and of any stage on it) stop first, so nothing it had pending runs during the fade or

@@ -10,6 +10,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/scene/director.h"
 #include "screens/activity_frame.h"
+#include "screens/squeeze.h"
 
 using eng::Vec2;
 
@@ -201,7 +202,7 @@ void SettingPanel::share() {
         canvas->begin();
         canvas->drawNode(activity);
         canvas->end();
-        activity->setScaleY(ScalePixels / 100);
+        activity->setScaleY(squeezeScale());
     }
     setVisible(true);
 

@@ -4,15 +4,10 @@
 #include "engine/input/touch.h"
 #include "engine/scene/director.h"
 #include "engine/sprites/sprite.h"
+#include "screens/navigation.h"
 #include "screens/stand_in.h"
 
-eng::Scene* SplashActivity::scene() {
-    SplashActivity* layer = create();
-    if (!layer) return nullptr;
-    eng::Scene* s = eng::Scene::create();
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* SplashActivity::scene() { return sceneWith(create()); }
 
 SplashActivity* SplashActivity::create() { return eng::createAndInit<SplashActivity>(); }
 

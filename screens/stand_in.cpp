@@ -10,18 +10,9 @@
 #include "engine/base/log.h"
 #include "engine/render/draw_list.h"
 #include "engine/scene/director.h"
+#include "screens/navigation.h"
 
 namespace {
-
-struct Home {
-    std::string className = "RoomView";
-    std::function<eng::Scene*()> factory = [] { return StandIn::scene("RoomView"); };
-};
-
-Home& home() {
-    static Home h;
-    return h;
-}
 
 // Block letters, 5 x 7, one byte a row (bit 4 is the left column): enough to write a class
 // name on the card without a font.
@@ -44,16 +35,16 @@ constexpr std::array<std::array<uint8_t, 7>, 26> kLetters = {{
 // A line of block letters, centred on the node's position.
 class BlockText : public eng::Node {
 public:
-    static BlockText* create(const std::string& text, float cell) {
-        auto* t = new BlockText();
-        t->init();
-        t->text_ = text;
-        t->cell_ = cell;
+    static BlockText* create(const std::string& text, float cell) { return eng::createAndInit<BlockText>(text, cell); }
+    using eng::Node::init;
+    bool init(const std::string& text, float cell) {
+        if (!Node::init()) return false;
+        text_ = text;
+        cell_ = cell;
         const float width = static_cast<float>(text.size()) * 6 * cell - cell;
-        t->setContentSize(eng::Size(width > 0 ? width : 0, 7 * cell));
-        t->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-        t->autorelease();
-        return t;
+        setContentSize(eng::Size(width > 0 ? width : 0, 7 * cell));
+        setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        return true;
     }
     const char* getClassName() const override { return "BlockText"; }
 
@@ -95,13 +86,7 @@ private:
 
 }  // namespace
 
-eng::Scene* StandIn::scene(const std::string& className) {
-    StandIn* layer = create(className);
-    if (!layer) return nullptr;
-    eng::Scene* s = eng::Scene::create();
-    s->addChild(layer);
-    return s;
-}
+eng::Scene* StandIn::scene(const std::string& className) { return sceneWith(create(className)); }
 
 StandIn* StandIn::create(const std::string& className) { return eng::createAndInit<StandIn>(className); }
 
@@ -129,13 +114,11 @@ bool StandIn::init(const std::string& className) {
 }
 
 void StandIn::setHome(std::string className, std::function<eng::Scene*()> factory) {
-    home() = Home{std::move(className), std::move(factory)};
+    setHouseHub(std::move(className), std::move(factory));
 }
 
 void StandIn::onKeyBackClicked() {
-    if (className_ == home().className || !home().factory) return;
-    eng::Scene* next = home().factory();
-    if (!next) return;
-    setKeypadEnabled(false);
-    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, next));
+    // The hub's own stand-in is already home.
+    if (className_ == houseHubClassName()) return;
+    if (fadeToHouseHub()) setKeypadEnabled(false);
 }

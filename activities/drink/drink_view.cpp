@@ -16,6 +16,7 @@
 #include "engine/services/random.h"
 #include "engine/sprites/sprite.h"
 #include "screens/level_completed.h"
+#include "screens/navigation.h"
 #include "skeleton/animation.h"
 #include "skeleton/skeleton_animation.h"
 
@@ -76,7 +77,7 @@ bool needsQueue(skel::SkeletonAnimation* node) {
 
 DrinkView::DrinkView() : ActivityFrame("DrinkView"), lastSideAnimation(kNoAnimation) {}
 
-eng::Scene* DrinkView::scene() { return wrapInScene(create()); }
+eng::Scene* DrinkView::scene() { return sceneWith(create()); }
 
 DrinkView* DrinkView::create() { return eng::createAndInit<DrinkView>(); }
 
@@ -199,12 +200,20 @@ void DrinkView::onTouchesCancelled(const std::vector<eng::Touch*>& touches, eng:
 
 void DrinkView::releaseBlowZone() {
     WrongAppreciation();
-    eng::AudioEngine::getInstance()->stopEffect(blowSoundId);
+    stopBlowSound();
     ShowTappedHint(Vec2(kHintPoint.x * designFactorX(), kHintPoint.y * designFactorY()));
     restartSidePanda("Bow fishing_3");
     unschedule(schedule_selector(DrinkView::DecreseProgress));
     blowing = false;
     cupSmoke->setAngle(kSteamUp);
+}
+
+// The id is forgotten once stopped: a press that finishes the drink by itself started no blow,
+// and must not stop the previous one a second time.
+void DrinkView::stopBlowSound() {
+    if (blowSoundId == 0) return;
+    eng::AudioEngine::getInstance()->stopEffect(blowSoundId);
+    blowSoundId = 0;
 }
 
 void DrinkView::restartSidePanda(const char* next) {
@@ -220,7 +229,7 @@ void DrinkView::DecreseProgress(float) {
     if (heatBar->getPercentage() > kReadyHeat) return;
 
     RightAppreciation();
-    eng::AudioEngine::getInstance()->stopEffect(blowSoundId);
+    stopBlowSound();
     unschedule(schedule_selector(DrinkView::DecreseProgress));
     blowing = false;
     cupSmoke->stopSystem();

@@ -64,13 +64,14 @@ public:
     std::string lastSideAnimation;
     bool blowing = false;
     eng::ProgressTimer* heatBar = nullptr;
-    unsigned blowSoundId = 0;
+    unsigned blowSoundId = 0;  // 0 while no blow sounds
 
     DrinkView();
 
 private:
     void addSprite(eng::Sprite*& field, const char* file, const char* name, eng::Vec2 position, eng::Vec2 anchor);
     void releaseBlowZone();
+    void stopBlowSound();
     // Clears every track of the side panda, poses it as set up and queues `next` (if any).
     void restartSidePanda(const char* next);
 };

@@ -45,6 +45,12 @@ const TraceLine* stopOf(const RunResult& r, const TraceLine& sound) {
     return nullptr;
 }
 
+int stopsOf(const RunResult& r, const TraceLine& sound) {
+    return static_cast<int>(std::count_if(r.trace.begin(), r.trace.end(), [&](const TraceLine& l) {
+        return l.ev == "sound_stop" && l.num("id") == sound.num("id");
+    }));
+}
+
 // The first anim line of `node` naming `animation`, or null.
 const TraceLine* anim(const RunResult& r, const std::string& node, const std::string& animation) {
     for (const TraceLine& l : r.trace) {
@@ -140,7 +146,8 @@ TEST(DrinkTimeline, SixtyQuickTapsCoolTheDrinkAsWell) {
 
     const auto blows = soundsOf(r, {"Air Blow.mp3"});
     EXPECT_EQ(blows.size(), 59u);
-    for (const TraceLine* b : blows) EXPECT_NE(stopOf(r, *b), nullptr) << b->raw;
+    // Each stopped by its own release, and only then: the sixtieth press stops nothing again.
+    for (const TraceLine* b : blows) EXPECT_EQ(stopsOf(r, *b), 1) << b->raw;
     // The voices stay quiet while the opening sentence runs.
     EXPECT_TRUE(soundsOf(r, kCorrecting).empty());
     EXPECT_TRUE(soundsOf(r, kApproving).empty());
@@ -186,7 +193,9 @@ TEST(DrinkTimeline, TheBackKeyBeforeTheCompletionCancelsIt) {
     ASSERT_GE(home, 0);
     EXPECT_NEAR(r.trace[static_cast<size_t>(home)].t, 9.8, 1e-3);
     for (const TraceLine& l : r.trace) {
-        if (l.ev == "setting" && l.str("key") == "FromDrinkView") EXPECT_FALSE(l["value"].GetBool()) << l.raw;
+        if (l.ev == "setting" && l.str("key") == "FromDrinkView") {
+            EXPECT_FALSE(l["value"].GetBool()) << l.raw;
+        }
     }
     EXPECT_LT(r.find("sound", 0, "file", "Ending Sparkle.mp3"), 0);
 }

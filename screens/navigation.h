@@ -1,0 +1,24 @@
+// Moving between screens: the one scene wrapper every screen's static `scene` uses, and the
+// way home to the house hub that the activities' back key, the panel's house button and the
+// stand-ins all take.
+#pragma once
+
+#include <string>
+
+#include "app/application.h"
+
+namespace eng {
+class Layer;
+class Scene;
+}  // namespace eng
+
+// A new scene holding `layer`; null when the layer could not be made.
+eng::Scene* sceneWith(eng::Layer* layer);
+
+// The house hub: the class name its layer carries and its scene factory. The scene table
+// installs RoomView::scene; until then the hub is a stand-in.
+void setHouseHub(std::string className, SceneFactory factory);
+const std::string& houseHubClassName();
+// Replaces the running scene with a new hub through the 1.0 s round fade; false (and nothing
+// replaced) when no hub could be made.
+bool fadeToHouseHub();
