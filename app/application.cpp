@@ -48,6 +48,7 @@ AppDelegate* AppDelegate::getInstance() { return g_app; }
 bool AppDelegate::applicationDidFinishLaunching() {
     auto* director = eng::Director::getInstance();
     auto* audio = eng::AudioEngine::getInstance();
+    traceSceneChanges();
     // 1. The drawing view is the director's frame, sized by the surface that launched us.
     // 2.
     GoogleAnalytics::setTrackerWithTrackingId(trackingId());
@@ -104,7 +105,6 @@ void rendererInit(int widthPx, int heightPx) {
     // A surface of another size (the device turned) is still the frame the design fills.
     if (widthPx > 0 && heightPx > 0) director->setFrameSize(static_cast<float>(widthPx), static_cast<float>(heightPx));
     if (!g_app) {
-        traceSceneChanges();
         g_app = new AppDelegate();
         g_app->applicationDidFinishLaunching();
         return;

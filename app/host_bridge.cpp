@@ -89,6 +89,7 @@ void setTrackingId(std::string id) { trackingIdSlot() = std::move(id); }
 const std::string& trackingId() { return trackingIdSlot(); }
 
 int parseIntLikeAtoi(const char* text) {
+    if (!text) return 0;
     const char* p = text;
     while (std::isspace(static_cast<unsigned char>(*p))) ++p;
     bool negative = false;

@@ -77,7 +77,8 @@ struct NativeCallbacks {
 };
 
 // The C library's atoi reading (leading blanks, a sign, digits up to the first other
-// character; no digits give 0), saturating at the int range instead of overflowing.
+// character; no digits, or no text at all, give 0), saturating at the int range instead of
+// overflowing.
 int parseIntLikeAtoi(const char* text);
 // The squeeze a ScaleMyView text asks for: the parsed number plus one, never below 1.
 float scalePixelsForText(const char* text);

@@ -20,9 +20,11 @@ int runWindow(const platform::Options& options) {
         return platform::kUsageExitCode;
     }
     desktop::DesktopConfig config;
-    if (options.window) {
-        config.width = options.window->width;
-        config.height = options.window->height;
+    // The window's own size is the frame: --frame-size opens it at that size unless --window
+    // says otherwise.
+    if (auto size = options.window ? options.window : options.frameSize) {
+        config.width = size->width;
+        config.height = size->height;
     }
     config.fullscreen = options.fullscreen;
     platform::installWindowMessageBox();

@@ -4,7 +4,9 @@
 //
 // The Java host configures the library through system properties, read when it is loaded:
 //   wardlebee.activityClass, wardlebee.engineActivityClass, wardlebee.bridgeClass,
-//   wardlebee.analyticsClass   class paths ("org/wardlebee/game/WardlebeeActivity", ...)
+//   wardlebee.analyticsClass   class paths ("org/wardlebee/game/WardlebeeActivity", ...);
+//                              a bridge class other than the default has the four
+//                              callbacks registered on it when the library loads
 //   wardlebee.trackingId       the analytics tracking id (else WARDLEBEE_TRACKING_ID)
 //   wardlebee.assets           the asset pack folder (else ./assets)
 //   wardlebee.data             the data folder (else the user's data folder)
@@ -17,6 +19,7 @@
 #include "app/application.h"
 #include "app/data_folder.h"
 #include "app/host_bridge.h"
+#include "engine/base/log.h"
 #include "engine/input/input_dispatcher.h"
 #include "engine/scene/director.h"
 #include "engine/services/device.h"
@@ -98,6 +101,8 @@ std::string propertyOr(JNIEnv* env, const char* name, std::string fallback) {
     return v.empty() ? fallback : v;
 }
 
+void registerBridgeCallbacks(JNIEnv* env, const std::string& bridgeClass);
+
 }  // namespace
 
 extern "C" {
@@ -112,6 +117,9 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     paths.engineActivity = propertyOr(env, "wardlebee.engineActivityClass", paths.engineActivity);
     paths.nativeBridge = propertyOr(env, "wardlebee.bridgeClass", paths.nativeBridge);
     paths.analytics = propertyOr(env, "wardlebee.analyticsClass", paths.analytics);
+    // The exported names below bind the default bridge class; a host that keeps its bridge
+    // elsewhere gets the same callbacks registered on its own class.
+    if (paths.nativeBridge != JniClassPaths{}.nativeBridge) registerBridgeCallbacks(env, paths.nativeBridge);
     setHost(std::make_unique<JniHost>(vm, std::move(paths)));
 
     const char* envTrackingId = std::getenv("WARDLEBEE_TRACKING_ID");
@@ -187,3 +195,36 @@ JNIEXPORT void JNICALL Java_org_wardlebee_game_NativeBridge_saveShareCallback(JN
 }
 
 }  // extern "C"
+
+namespace {
+
+void registerBridgeCallbacks(JNIEnv* env, const std::string& bridgeClass) {
+    jclass cls = env->FindClass(bridgeClass.c_str());
+    if (!cls) {
+        clearJavaException(env);
+        eng::log("native bridge class %s not found: its callbacks stay unbound", bridgeClass.c_str());
+        return;
+    }
+    struct Callback {
+        const char* name;
+        const char* signature;
+        void* function;
+    };
+    const Callback callbacks[] = {
+        {"ScaleMyView", "(Ljava/lang/String;)V", reinterpret_cast<void*>(&Java_org_wardlebee_game_NativeBridge_ScaleMyView)},
+        {"isAdColonyAdAvailable", "()V", reinterpret_cast<void*>(&Java_org_wardlebee_game_NativeBridge_isAdColonyAdAvailable)},
+        {"AdColonyVideoShown", "()V", reinterpret_cast<void*>(&Java_org_wardlebee_game_NativeBridge_AdColonyVideoShown)},
+        {"saveShareCallback", "()V", reinterpret_cast<void*>(&Java_org_wardlebee_game_NativeBridge_saveShareCallback)},
+    };
+    // One at a time: a bridge that declares only some of them still gets those.
+    for (const Callback& c : callbacks) {
+        JNINativeMethod method{const_cast<char*>(c.name), const_cast<char*>(c.signature), c.function};
+        if (env->RegisterNatives(cls, &method, 1) != JNI_OK) {
+            clearJavaException(env);
+            eng::log("native bridge class %s does not declare %s", bridgeClass.c_str(), c.name);
+        }
+    }
+    env->DeleteLocalRef(cls);
+}
+
+}  // namespace

@@ -8,15 +8,10 @@
 #include <functional>
 #include <set>
 
+#include "platform/headless/limits.h"
+
 namespace platform {
 namespace {
-
-// Longest side we accept for frames and windows; far beyond any real screen.
-constexpr int kMaxPixels = 16384;
-// A frame longer than a second is not a frame any more.
-constexpr double kMaxDt = 1.0;
-// About eleven days of virtual time: plenty for any run, and still exact to the frame.
-constexpr double kMaxUntil = 1e6;
 
 template <class T>
 bool parseNumber(const std::string& s, T& v) {
@@ -27,11 +22,11 @@ bool parseNumber(const std::string& s, T& v) {
 
 bool parseSeconds(const std::string& s, double& v) { return parseNumber(s, v) && std::isfinite(v); }
 
-bool parsePixelSize(const std::string& s, PixelSize& out) {
+bool parsePixelSize(const std::string& s, PixelSize& out, int maxPixels) {
     size_t x = s.find_first_of("xX");
     if (x == std::string::npos) return false;
     return parseNumber(s.substr(0, x), out.width) && parseNumber(s.substr(x + 1), out.height) &&
-           out.width > 0 && out.height > 0 && out.width <= kMaxPixels && out.height <= kMaxPixels;
+           out.width > 0 && out.height > 0 && out.width <= maxPixels && out.height <= maxPixels;
 }
 
 bool isIdentifier(const std::string& s) {
@@ -43,7 +38,7 @@ bool isIdentifier(const std::string& s) {
 }
 
 bool isLanguageCode(const std::string& s) {
-    if (s.empty() || s.size() > 16) return false;
+    if (s.empty() || s.size() > 16 || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
     for (char c : s) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
     }
@@ -79,6 +74,11 @@ const std::vector<OptionRule>& optionTable() {
         {"--data", "DIR", Mode::Any, false, "writable folder: settings store, saved pictures (default: the user's data folder)",
          [](Options& o, const std::string& v) -> std::string {
              if (v.empty()) return "expected a folder";
+             // A missing folder is made at start; a file in its place would lose every write.
+             std::error_code ec;
+             if (std::filesystem::exists(v, ec) && !std::filesystem::is_directory(v, ec)) {
+                 return "not a folder " + inQuotes(v);
+             }
              o.data = v;
              return {};
          }},
@@ -121,10 +121,11 @@ const std::vector<OptionRule>& optionTable() {
              o.seed = n;
              return {};
          }},
-        {"--frame-size", "WxH", Mode::Any, false, "frame size in pixels the game is told about, e.g. 2048x1536",
+        {"--frame-size", "WxH", Mode::Any, false,
+         "frame size in pixels the game is told about, e.g. 2048x1536 (the window's size unless --window)",
          [](Options& o, const std::string& v) -> std::string {
              PixelSize s;
-             if (!parsePixelSize(v, s)) return "expected WIDTHxHEIGHT in pixels (1 to 16384), got " + inQuotes(v);
+             if (!parsePixelSize(v, s, kMaxPixels)) return "expected WIDTHxHEIGHT in pixels (1 to 16384), got " + inQuotes(v);
              o.frameSize = s;
              return {};
          }},
@@ -142,7 +143,7 @@ const std::vector<OptionRule>& optionTable() {
         {"--window", "WxH", Mode::WindowOnly, false, "size of the desktop window in pixels",
          [](Options& o, const std::string& v) -> std::string {
              PixelSize s;
-             if (!parsePixelSize(v, s)) return "expected WIDTHxHEIGHT in pixels (1 to 16384), got " + inQuotes(v);
+             if (!parsePixelSize(v, s, kMaxWindowPixels)) return "expected WIDTHxHEIGHT in pixels (1 to 8192), got " + inQuotes(v);
              o.window = s;
              return {};
          }},
@@ -156,11 +157,12 @@ const std::vector<OptionRule>& optionTable() {
              o.headless = true;
              return {};
          }},
-        {"--dt", "S", Mode::HeadlessOnly, false, "seconds of virtual time per frame (default 1/60, at most 1)",
+        {"--dt", "S", Mode::HeadlessOnly, false, "seconds of virtual time per frame (default 1/60, from 0.000001 to 1)",
          [](Options& o, const std::string& v) -> std::string {
              double d = 0;
              if (!parseSeconds(v, d) || d <= 0) return "expected a positive number of seconds, got " + inQuotes(v);
              if (d > kMaxDt) return "a frame lasts at most 1 second, got " + inQuotes(v);
+             if (d < kMinDt) return "a frame lasts at least 0.000001 seconds, got " + inQuotes(v);
              o.dt = d;
              return {};
          }},
@@ -187,11 +189,11 @@ const std::vector<OptionRule>& optionTable() {
          [](Options& o, const std::string& v) -> std::string {
              double d = 0;
              if (!parseSeconds(v, d) || d < 0) return "expected a non-negative number of seconds, got " + inQuotes(v);
-             if (d > kMaxUntil) return "at most 1000000 seconds, got " + inQuotes(v);
+             if (d > kMaxRunSeconds) return "at most 1000000 seconds, got " + inQuotes(v);
              o.until = d;
              return {};
          }},
-        {"--screenshot-dir", "DIR", Mode::HeadlessOnly, false, "folder for the script's screenshot files (created on demand)",
+        {"--screenshot-dir", "DIR", Mode::HeadlessOnly, false, "one PNG per screen shown, NNN-Name.png, once its fade is over (folder made on demand)",
          [](Options& o, const std::string& v) -> std::string {
              if (v.empty()) return "expected a folder";
              o.screenshotDir = v;
@@ -247,6 +249,11 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
             if (eq != std::string::npos) {
                 value = arg.substr(eq + 1);
             } else if (i + 1 < args.size()) {
+                // "--lang --fresh": the value was forgotten, the next option is not it.
+                if (findOption(args[i + 1].substr(0, args[i + 1].find('=')))) {
+                    result.error = problem(name + ": missing value " + rule->metavar);
+                    return result;
+                }
                 value = args[++i];
             } else {
                 result.error = problem(name + ": missing value " + rule->metavar);

@@ -73,6 +73,13 @@ private:
     bool owned_ = false;
 };
 
+// A script names files by the path it wants; the folder on the way is made for it.
+void makeParentFolder(const std::string& file) {
+    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    std::error_code ec;
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+}
+
 bool readScript(const std::string& source, std::string& text) {
     if (source == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -192,6 +199,7 @@ private:
     void dump(const std::string& file) {
         const std::string json = eng::dumpSceneGraph(eng::Director::getInstance()->getRunningScene());
         if (!file.empty()) {
+            makeParentFolder(file);
             std::ofstream out(file, std::ios::binary);
             out << json << '\n';
             if (!out) eng::log("dump: could not write %s", file.c_str());
@@ -210,6 +218,7 @@ private:
 
     static void screenshot(const std::string& file) {
 #ifdef WARDLEBEE_HAVE_SDL
+        makeParentFolder(file);
         auto* director = eng::Director::getInstance();
         eng::DrawList list;
         director->visit(list);

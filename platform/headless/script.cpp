@@ -1,16 +1,16 @@
 #include "platform/headless/script.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <sstream>
+
+#include "platform/headless/limits.h"
 
 namespace platform {
 namespace {
 
 using Kind = ScriptCommand::Kind;
-
-// Sizes of the drawing surface, as for --frame-size.
-constexpr int kMaxPixels = 16384;
 // Enough moves for any gesture; more would only flood the input queue.
 constexpr int kMaxDragSteps = 10000;
 
@@ -97,6 +97,13 @@ double number(const std::string& w, const char* what) {
     return v;
 }
 
+// A design point's coordinate: any number a float holds (far off screen is fine).
+float coordinate(const std::string& w, const char* what) {
+    const double v = number(w, what);
+    if (std::fabs(v) > FLT_MAX) throw LineError{"the number for " + std::string(what) + " is out of range, got '" + w + "'"};
+    return static_cast<float>(v);
+}
+
 int integer(const std::string& w, const char* what, int lo, int hi) {
     int v = 0;
     auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
@@ -118,6 +125,7 @@ ScriptCommand parseLine(const Words& w) {
     ScriptCommand c;
     c.time = number(w.words[1], "the time");
     if (c.time < 0) throw LineError{"the time must not be negative, got '" + w.words[1] + "'"};
+    if (c.time > kMaxRunSeconds) throw LineError{"the time is at most 1000000 seconds, got '" + w.words[1] + "'"};
 
     const CommandRule* rule = nullptr;
     for (const CommandRule& s : kCommands) {
@@ -133,14 +141,15 @@ ScriptCommand parseLine(const Words& w) {
             break;
         case Args::Point:
             expectCount(w, 3, 2, 2, kw, "X Y");
-            c.point = {static_cast<float>(number(w.words[3], "X")), static_cast<float>(number(w.words[4], "Y"))};
+            c.point = {coordinate(w.words[3], "X"), coordinate(w.words[4], "Y")};
             break;
         case Args::Drag:
             expectCount(w, 3, 5, 6, kw, "X1 Y1 X2 Y2 D [N]");
-            c.point = {static_cast<float>(number(w.words[3], "X1")), static_cast<float>(number(w.words[4], "Y1"))};
-            c.to = {static_cast<float>(number(w.words[5], "X2")), static_cast<float>(number(w.words[6], "Y2"))};
+            c.point = {coordinate(w.words[3], "X1"), coordinate(w.words[4], "Y1")};
+            c.to = {coordinate(w.words[5], "X2"), coordinate(w.words[6], "Y2")};
             c.duration = number(w.words[7], "D");
             if (c.duration < 0) throw LineError{"the drag's duration must not be negative"};
+            if (c.time + c.duration > kMaxRunSeconds) throw LineError{"the drag must end by 1000000 seconds"};
             if (w.words.size() == 9) c.steps = integer(w.words[8], "N", 1, kMaxDragSteps);
             break;
         case Args::Size:

@@ -54,6 +54,7 @@ TEST(ScaleMyView, ReadsTheTextAsAtoiDoesAndNeverGoesBelowOne) {
     }
     EXPECT_EQ(parseIntLikeAtoi("99999999999999999999"), INT_MAX);
     EXPECT_EQ(parseIntLikeAtoi("-99999999999999999999"), INT_MIN);
+    EXPECT_EQ(scalePixelsForText(nullptr), 1.0f);
 }
 
 TEST(ScaleMyView, HostThreadSetsTheSqueezeAndNullIsIgnored) {

@@ -87,6 +87,7 @@ TEST_F(LaunchTest, StepsReachTheTraceInOrder) {
         R"("ev":"music","file":"MAIN SCREEN.mp3","loop":true)",
         R"("ev":"music_volume","v":0)",
         R"("call":"call_multilang","args":["10"])",
+        R"("ev":"scene","name":"FirstScreen")",
     };
     size_t previous = 0;
     for (const std::string& step : steps) {

@@ -169,7 +169,7 @@ TEST(HeadlessRunner, SceneOptionRunsTheLaunchThenStartsAtThatScreen) {
 
 TEST(HeadlessRunner, DumpsTheRunningSceneToTheTraceOrAFile) {
     const std::string dir = headless_test::freshFolder("dumps");
-    const std::string file = dir + "/scene graph.json";
+    const std::string file = dir + "/new folder/scene graph.json";
     RunResult r = runHeadless("at 0.5 dump\nat 0.5 dump " + file + "\nat 0.6 quit\n");
     expectCleanTrace(r);
     const int dump = r.find("dump");
@@ -212,6 +212,9 @@ TEST(HeadlessRunner, BadInputIsOneLineAndExitTwoWithNothingRun) {
         {"an unknown option", {"--frobnicate"}, "", "--frobnicate"},
         {"a bad dt", {"--dt", "abc"}, "", "--dt"},
         {"an unknown screen", {"--scene", "NoSuchView"}, "", "--scene"},
+        // Both once ran no frame at all, or never ended.
+        {"a time beyond any run", {}, "at 1e17 quit\n", "line 1"},
+        {"a frame too short to count", {"--dt", "1e-300"}, "", "--dt"},
     };
     for (const Case& c : cases) {
         RunResult r = runHeadless(c.script, c.args);
@@ -233,10 +236,11 @@ TEST(HeadlessRunner, HelpAndVersion) {
 
 TEST(HeadlessRunner, ScreenshotsHaveTheFrameSize) {
     const std::string dir = headless_test::freshFolder("shots");
-    RunResult r = runHeadless("at 0.5 screenshot " + dir + "/title.png\nat 0.6 quit\n",
+    // The script's file lands in a folder of its own, made on the way.
+    RunResult r = runHeadless("at 0.5 screenshot " + dir + "/made/title.png\nat 0.6 quit\n",
                               {"--frame-size", "640x480", "--screenshot-dir", dir + "/each"});
     expectCleanTrace(r);
-    if (r.find("log", 0, "text", "screenshots are not available in this build (" + dir + "/title.png not written)") >= 0) {
+    if (r.find("log", 0, "text", "screenshots are not available in this build (" + dir + "/made/title.png not written)") >= 0) {
         GTEST_SKIP() << "built without the software renderer";
     }
     auto pngSize = [](const std::string& path, int& w, int& h) {
@@ -249,7 +253,7 @@ TEST(HeadlessRunner, ScreenshotsHaveTheFrameSize) {
         return true;
     };
     int w = 0, h = 0;
-    ASSERT_TRUE(pngSize(dir + "/title.png", w, h));
+    ASSERT_TRUE(pngSize(dir + "/made/title.png", w, h));
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
     // One picture per screen shown.

@@ -137,6 +137,14 @@ TEST(Options, BadInputGivesOneLineNamingTheOption) {
         {"--scene Room-View", "wardlebee: --scene: expected a screen class name such as 'RoomView', got 'Room-View'"},
         {"--lang", "wardlebee: --lang: missing value CODE"},
         {"--lang d/e", "wardlebee: --lang: expected a language code such as 'en', got 'd/e'"},
+        {"--lang 9x", "wardlebee: --lang: expected a language code such as 'en', got '9x'"},
+        // A forgotten value: the next option is not taken for it.
+        {"--lang --fresh", "wardlebee: --lang: missing value CODE"},
+        {"--headless --trace --trace-anim", "wardlebee: --trace: missing value FILE|-"},
+        {"--set --seed=3", "wardlebee: --set: missing value KEY=VALUE"},
+        {"--headless --dt 1e-7", "wardlebee: --dt: a frame lasts at least 0.000001 seconds, got '1e-7'"},
+        {"--headless --dt 1e-300", "wardlebee: --dt: a frame lasts at least 0.000001 seconds, got '1e-300'"},
+        {"--window 9000x600", "wardlebee: --window: expected WIDTHxHEIGHT in pixels (1 to 8192), got '9000x600'"},
         {"--assets /no/such/folder", "wardlebee: --assets: no such folder '/no/such/folder'"},
         {"--headless --script /no/such.script", "wardlebee: --script: no such file '/no/such.script'"},
         {"--headless --until -1", "wardlebee: --until: expected a non-negative number of seconds, got '-1'"},
@@ -151,4 +159,19 @@ TEST(Options, BadInputGivesOneLineNamingTheOption) {
         EXPECT_EQ(r.error, c.error) << c.args;
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
+}
+
+TEST(Options, DataMustBeAFolderWhenItExists) {
+    Fixture f;
+    const std::string file = (f.dir / "demo.script").string();
+    EXPECT_EQ(parseOptions(words("--data " + file)).error, "wardlebee: --data: not a folder '" + file + "'");
+    // A folder that does not exist yet is made at start.
+    auto r = parseOptions(words("--data " + (f.dir / "new" / "data").string()));
+    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(parseOptions(words("--data " + f.dir.string())).ok());
+    // A value may still begin with dashes when it is attached.
+    r = parseOptions(words("--tracking-id=--fresh"));
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.trackingId, "--fresh");
+    EXPECT_FALSE(r.options.fresh);
 }

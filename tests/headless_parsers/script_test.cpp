@@ -88,6 +88,12 @@ TEST(Script, ABadLineNamesItsNumberAndNothingIsKept) {
         {"at 1 tap 1 2 3", "script line 1: tap takes X Y"},
         {"at 1 move 1 y", "script line 1: expected a number for Y, got 'y'"},
         {"at 1 down 1e999 2", "script line 1: expected a number for X, got '1e999'"},
+        {"at 1 tap 1e39 2", "script line 1: the number for X is out of range, got '1e39'"},
+        {"at 1 drag 1 2 3 -1e39 1", "script line 1: the number for Y2 is out of range, got '-1e39'"},
+        {"at 1e7 quit", "script line 1: the time is at most 1000000 seconds, got '1e7'"},
+        {"at 1e300 quit", "script line 1: the time is at most 1000000 seconds, got '1e300'"},
+        {"at 999999 drag 1 2 3 4 2", "script line 1: the drag must end by 1000000 seconds"},
+        {"at 0 drag 1 2 3 4 1e300", "script line 1: the drag must end by 1000000 seconds"},
         {"at 1 drag 1 2 3 4", "script line 1: drag takes X1 Y1 X2 Y2 D [N]"},
         {"at 1 drag 1 2 3 4 -1", "script line 1: the drag's duration must not be negative"},
         {"at 1 drag 1 2 3 4 1 0", "script line 1: expected an integer from 1 to 10000 for N, got '0'"},
@@ -108,4 +114,11 @@ TEST(Script, ABadLineNamesItsNumberAndNothingIsKept) {
         EXPECT_EQ(r.error, std::string("wardlebee: ") + c.error) << c.text;
         EXPECT_TRUE(r.commands.empty()) << c.text;
     }
+}
+
+TEST(Script, TheLimitsThemselvesAreAccepted) {
+    auto r = parseScript("at 0 tap -3.4e38 3.4e38\nat 999999 drag 1 2 3 4 1\nat 1000000 quit\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.commands.size(), 3u);
+    EXPECT_EQ(r.commands[2].time, 1e6);
 }

@@ -57,6 +57,24 @@ JNIEXPORT void JNICALL Java_wardlebee_jnitest_Probe_sendScreen(JNIEnv* env, jcla
     env->ReleaseStringUTFChars(name, chars);
 }
 
+JNIEXPORT void JNICALL Java_wardlebee_jnitest_Probe_getInstance(JNIEnv*, jclass) { demoClass::getInstance(); }
+
+JNIEXPORT void JNICALL Java_wardlebee_jnitest_Probe_showMoreButton(JNIEnv*, jclass) {
+    demoClass::OrvikPromotion_ShowMoreButton();
+}
+
+JNIEXPORT void JNICALL Java_wardlebee_jnitest_Probe_hideMoreButton(JNIEnv*, jclass) {
+    demoClass::OrvikPromotion_HideMoreButton();
+}
+
+JNIEXPORT void JNICALL Java_wardlebee_jnitest_Probe_showHomeScreenPopup(JNIEnv*, jclass, jboolean show) {
+    demoClass::OrvikPromotion_ShowHomeScreenPopup(show == JNI_TRUE);
+}
+
+JNIEXPORT void JNICALL Java_wardlebee_jnitest_Probe_languageCodeIs(JNIEnv*, jclass, jint id) {
+    demoClass::My_LanguageCodeIs(id);
+}
+
 JNIEXPORT void JNICALL Java_wardlebee_jnitest_Probe_showFullScreenAd(JNIEnv*, jclass) { demoClass::ShowFullScreenAd(); }
 
 JNIEXPORT void JNICALL Java_wardlebee_jnitest_Probe_openShareSheet(JNIEnv*, jclass) { demoClass::Open_Share_Sheet(); }

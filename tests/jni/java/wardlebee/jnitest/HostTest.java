@@ -16,7 +16,7 @@ import org.wardlebee.game.NativeBridge;
 /**
  * A Java host driving the game library through JNI, as the device's activity and renderer do.
  *
- * Usage: HostTest full|missing GAME_LIBRARY PROBE_LIBRARY
+ * Usage: HostTest full|missing|bridge GAME_LIBRARY PROBE_LIBRARY
  * (the data folder, the asset pack and the class paths come as -Dwardlebee.* properties).
  */
 public final class HostTest {
@@ -25,7 +25,7 @@ public final class HostTest {
 
     public static void main(String[] args) throws Exception {
         if (args.length != 3) {
-            System.err.println("usage: HostTest full|missing GAME_LIBRARY PROBE_LIBRARY");
+            System.err.println("usage: HostTest full|missing|bridge GAME_LIBRARY PROBE_LIBRARY");
             System.exit(2);
         }
         emptyFolder(Paths.get(System.getProperty("wardlebee.data")));
@@ -34,10 +34,13 @@ public final class HostTest {
         System.load(Paths.get(args[2]).toAbsolutePath().toString());
         Probe.startTrace();
 
-        if (args[0].equals("full")) {
-            full();
-        } else {
-            missingMethods();
+        switch (args[0]) {
+            case "full": full(); break;
+            case "missing": missingMethods(); break;
+            case "bridge": bridgeElsewhere(); break;
+            default:
+                System.err.println("unknown mode " + args[0]);
+                System.exit(2);
         }
         if (failures > 0) {
             System.err.println(failures + " check(s) failed");
@@ -62,6 +65,7 @@ public final class HostTest {
         frames(30);  // the splash gives way to the title screen after 0.2 s
         List<String> trace = Arrays.asList(Probe.takeTrace());
         expect("the title screen follows the splash", contains(trace, "\"ev\":\"scene\"", "\"name\":\"MainScreen\""));
+        HostCalls.take();  // what the title screen asks for at its set-up is its own business
 
         // The host squeezes the view from a thread of its own.
         onHostThread(() -> NativeBridge.ScaleMyView("89"));
@@ -106,14 +110,44 @@ public final class HostTest {
         expect("a new surface does not launch again", count(trace, "\"ev\":\"scene\"") == 0);
         expectCalls("a new surface", HostCalls.take());
 
-        // The screens' requests, with their arguments.
+        // The screens' requests, with their arguments: every method the game calls, looked
+        // up with its own signature on its own class.
+        Probe.getInstance();
+        Probe.showMoreButton();
+        Probe.hideMoreButton();
+        Probe.showHomeScreenPopup(true);
+        Probe.showHomeScreenPopup(false);
+        Probe.languageCodeIs(19);
         Probe.sendScreen("Wardlebee_RoomView");
         Probe.showFullScreenAd();
         Probe.openShareSheet();
         expectCalls("requests", HostCalls.take(),
+                "getInstance() on " + MAIN,
+                "showMore() on " + MAIN,
+                "hideMore() on " + MAIN,
+                "mainScreenTrue() on " + MAIN,
+                "mainScreenFalse() on " + MAIN,
+                "call_multilang(19) on " + MAIN,
                 "sendScreen(Wardlebee_RoomView) on " + MAIN,
                 "showInterstitialAd() on " + MAIN,
                 "SaveImageAndroidJNI(Image_Save.png) on " + MAIN);
+    }
+
+    /** A host whose native-bridge class lives under another path and declares two callbacks. */
+    private static void bridgeElsewhere() throws Exception {
+        EngineRenderer.nativeInit(1024, 768);
+        HostCalls.take();
+        Probe.takeTrace();
+        onHostThread(() -> OtherBridge.ScaleMyView("41"));
+        expect("ScaleMyView reaches the game through the other class, got " + Probe.scalePixels(),
+                Probe.scalePixels() == 42.0f && Probe.isScaleWithAnimation());
+        onHostThread(OtherBridge::isAdColonyAdAvailable);
+        frames(1);
+        expect("the advertising callback reaches the game through the other class",
+                contains(Arrays.asList(Probe.takeTrace()), "\"ev\":\"messagebox\"", "\"text\":\"AdColony ad Available\""));
+        Probe.openShareSheet();
+        expectCalls("the share call goes to the other class", HostCalls.take(),
+                "OtherBridge.SaveImageAndroidJNI(Image_Save.png) on " + MAIN);
     }
 
     /** A host whose analytics bridge cannot report screens and whose engine activity is absent. */
@@ -129,8 +163,9 @@ public final class HostTest {
         expectCalls("the debug lines of a missing sendScreen", logs,
                 "GoogleAnalyticsJni: called",
                 "GoogleAnalyticsJni: Failed to find static method of sendScreen");
-        Probe.showFullScreenAd();  // its class does not exist: nothing happens
         frames(30);
+        HostCalls.take();  // the title screen's own requests
+        Probe.showFullScreenAd();  // its class does not exist: nothing happens
         Probe.sendScreen("Wardlebee_RoomView");
         expectCalls("nothing reached the host", HostCalls.take());
         expect("the game goes on", contains(Arrays.asList(Probe.takeTrace()), "\"name\":\"MainScreen\""));
