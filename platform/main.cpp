@@ -29,6 +29,7 @@ int runWindow(const platform::Options& options) {
     config.fullscreen = options.fullscreen;
     platform::installWindowMessageBox();
     config.onFirstSurface = [](int w, int h) { rendererInit(w, h); };
+    config.onSurfaceRecreated = [](int w, int h) { rendererInit(w, h); };
     config.onBackground = [] { appEnterBackground(); };
     config.onForeground = [] { appEnterForeground(); };
     // The window runs the director's frames; what the host's threads queued runs beside them.

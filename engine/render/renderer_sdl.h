@@ -57,6 +57,9 @@ public:
 
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     size_t cachedTextureCount() const { return cache_.size(); }
+    // The drawing device was lost and made again (SDL_RENDER_DEVICE_RESET): every uploaded
+    // picture is gone with it, so each is uploaded again when it is next drawn.
+    void forgetTextures() { dropAll(); }
 
 private:
     struct Cached {

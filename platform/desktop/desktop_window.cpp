@@ -163,6 +163,11 @@ private:
                 case SDL_QUIT: return false;
                 case SDL_APP_WILLENTERBACKGROUND: goBackground(); break;
                 case SDL_APP_DIDENTERFOREGROUND: goForeground(); break;
+                case SDL_RENDER_DEVICE_RESET:
+                    renderer_->forgetTextures();
+                    renderer_->resize(0, 0);
+                    if (cfg_.onSurfaceRecreated) cfg_.onSurfaceRecreated(renderer_->width(), renderer_->height());
+                    break;
                 case SDL_WINDOWEVENT:
                     switch (e.window.event) {
                         case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -17,6 +17,9 @@ struct DesktopConfig {
 
     // The window's drawing surface exists (first frame size in pixels): start the game here.
     std::function<void(int width, int height)> onFirstSurface;
+    // The drawing device was lost and made again (the window already uploads its pictures
+    // anew): the game's later-surface step.
+    std::function<void(int width, int height)> onSurfaceRecreated;
     std::function<void()> onBackground;
     std::function<void()> onForeground;
     // Called once per frame after the scene is drawn, before it is shown; return false to quit.

@@ -135,6 +135,46 @@ TEST(Window, OpensDrawsScreenshotsAndQuits) {
     std::filesystem::remove(shot);
 }
 
+// A lost drawing device (SDL_RENDER_DEVICE_RESET) takes every uploaded picture with it: the
+// window uploads them again, tells the game once, and goes on drawing the same scene.
+TEST(Window, ALostDrawingDeviceIsMadeGoodAndReported) {
+    REQUIRE_DISPLAY();
+    const std::string shot = (std::filesystem::temp_directory_path() /
+                              ("wardlebee-window-reset-" + std::to_string(::getpid()) + ".png")).string();
+    Director::getInstance()->reset();
+    desktop::DesktopConfig cfg;
+    cfg.width = 320;
+    cfg.height = 240;
+    cfg.quitAfterSeconds = 0.6;
+    cfg.screenshotPath = shot;
+    cfg.onFirstSurface = [](int, int) { Director::getInstance()->runWithScene(render_scenes::showcaseScene()); };
+    int recreated = 0, frames = 0;
+    cfg.onSurfaceRecreated = [&](int w, int h) {
+        ++recreated;
+        EXPECT_EQ(w, 320);
+        EXPECT_EQ(h, 240);
+    };
+    cfg.onFrame = [&](double) {
+        if (++frames == 5) {
+            SDL_Event e{};
+            e.type = SDL_RENDER_DEVICE_RESET;
+            SDL_PushEvent(&e);
+        }
+        return true;
+    };
+    desktop::DesktopRunStats stats;
+    ASSERT_EQ(desktop::runDesktopWindow(cfg, &stats), 0);
+    Director::getInstance()->reset();
+    EXPECT_EQ(recreated, 1);
+    ASSERT_TRUE(stats.screenshotWritten);
+    std::ifstream in(shot, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Image img;
+    ASSERT_TRUE(decodePng(bytes.data(), bytes.size(), img.width, img.height, img.rgba));
+    EXPECT_TRUE(notBlank(img));
+    std::filesystem::remove(shot);
+}
+
 // The whole game in its window: set WARDLEBEE_GAME_EXE to the `wardlebee` executable.
 TEST(GameWindow, OpensRendersScreenshotsAndQuits) {
     const char* exe = std::getenv("WARDLEBEE_GAME_EXE");
