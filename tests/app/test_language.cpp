@@ -22,6 +22,9 @@ struct LanguageCase {
     int expected;
 };
 
+// The case's words in test listings, not its raw bytes (which hold addresses).
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.what; }
+
 class LanguageTest : public ::testing::TestWithParam<LanguageCase> {
 protected:
     void SetUp() override { eng::SettingsStore::getInstance()->clear(); }

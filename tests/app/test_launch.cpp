@@ -112,6 +112,10 @@ struct SwitchCase {
     float effectsAfter;
 };
 
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << "music " << (c.music ? "on" : "off") << ", effects " << (c.effects ? "on" : "off");
+}
+
 class LifeCycleTest : public LaunchTest, public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(LifeCycleTest, BackgroundMutesAndForegroundRestoresWhatTheSwitchesAllow) {
