@@ -691,21 +691,25 @@ void RoomView::ButtonAction(eng::Ref* sender) {
 }
 
 void RoomView::Navigation(float) {
+    // A route that opened its activity during the press's 0.3 s has the last word, and a hub
+    // already on its way out gets no chooser over it.
+    if (openedActivity_) return;
     if (navigationChoice == 1) {
         eng::Director::getInstance()->replaceScene(
             eng::TransitionFade::create(1.0f, sceneFor("MainScreen")()));
-    } else if (navigationChoice == 2 && !getChildByTag(kLanguageChooserTag)) {
+    } else if (navigationChoice == 2 && !leaving_ && !getChildByTag(kLanguageChooserTag)) {
         // A second press within the 0.3 s would otherwise stack a second chooser.
         if (eng::Layer* chooser = createLanguageChooser()) addChild(chooser, 1000, kLanguageChooserTag);
     }
 }
 
 void RoomView::onKeyBackClicked() {
+    if (openedActivity_) return;
     if (getChildByTag(kLanguageChooserTag)) {
         removeChildByTag(kLanguageChooserTag);
         return;
     }
-    if (openedActivity_ || leaving_) return;
+    if (leaving_) return;
     buttonMenu->setEnabled(false);
     setKeypadEnabled(false);
     leaving_ = true;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "engine/actions/actions.h"
@@ -96,11 +97,14 @@ TEST(RoomViewRoutes, EveryTargetFromEverySpotOpensItsActivityAtTheRouteTime) {
 
 // The side skeleton faces left; a negative X scale turns it right. Same-frame steps run in the
 // engine's order (the hub's sequence, then the views' in the listed order), so in some routes
-// another runner's show_Character undoes a mirror taken in the same frame. Routes 5 and 6 are
-// left with a walk to the right that faces left; every other walk of the side view faces the
-// way it goes.
-TEST(RoomViewRoutes, SideViewWalksFaceTheWayTheyGoExceptInRoutes5And6) {
-    std::set<int> backward;
+// another runner's show_Character undoes a mirror taken in the same frame. What is left facing
+// backward, as distance walked while facing the other way: route 5's whole walk to the glass
+// and route 6's first leg (both walk right facing left), and the 4-unit step of routes 10 and
+// 15 to x 760 + I5_Width just before the bump, taken facing the table. Every other walk of the side view, the slow ones of
+// routes 4 and 20 included, faces the way it goes.
+TEST(RoomViewRoutes, SideViewWalksFaceTheWayTheyGoSaveTheListedSteps) {
+    const std::map<int, float> expectedBackward = {{5, 225}, {6, 550}, {10, 4}, {15, 4}};
+    std::map<int, float> backward;
     for (const walk::Route& route : walk::allRoutes()) {
         Hub h;
         RoomView* hub = startAtSpot(h, route.fromSpot);
@@ -108,20 +112,24 @@ TEST(RoomViewRoutes, SideViewWalksFaceTheWayTheyGoExceptInRoutes5And6) {
         h.tap(h.onScreen(targetPoint(*hub, route.target)));
         const double end = h.now() + walk::findOpening(route, fixtureLength)->at;
         float lastX = hub->sidePanda->getPositionX();
-        int backwardFrames = 0;
+        float against = 0;
         while (h.now() < end) {
             h.frame();
             const float x = hub->sidePanda->getPositionX();
             const float dx = x - lastX;
             lastX = x;
             // Walking frames only: placements jump much further in one frame.
-            if (!hub->sidePanda->isVisible() || std::fabs(dx) < 0.3f || std::fabs(dx) > 20) continue;
+            if (!hub->sidePanda->isVisible() || std::fabs(dx) < 1e-3f || std::fabs(dx) > 20) continue;
             const bool facesLeft = hub->sidePanda->getScaleX() > 0;
-            if ((dx < 0) != facesLeft) ++backwardFrames;
+            if ((dx < 0) != facesLeft) against += std::fabs(dx);
         }
-        if (backwardFrames > 3) backward.insert(route.number);
+        if (against > 0.5f) backward[route.number] = against;
     }
-    EXPECT_EQ(backward, (std::set<int>{5, 6}));
+    ASSERT_EQ(backward.size(), expectedBackward.size());
+    for (const auto& [route, distance] : expectedBackward) {
+        ASSERT_TRUE(backward.count(route)) << "route " << route;
+        EXPECT_NEAR(backward[route], distance, 1.0f) << "route " << route;
+    }
 }
 
 namespace {
@@ -320,6 +328,56 @@ TEST(RoomViewBackKey, OnceTheActivityOpensTheButtonsAndTheBackKeyDoNothing) {
     h.runFor(0.5);
     EXPECT_EQ(h.changes.size(), 2u);
     EXPECT_EQ(hub->navigationChoice, 0);
+}
+
+// The chooser may be open when the walk opens the activity (the language button works during
+// a walk); the back key then leaves it to go with the hub.
+TEST(RoomViewBackKey, AfterTheActivityOpensTheBackKeyLeavesTheChooserAlone) {
+    Hub h;
+    eng::RefPtr<RoomView> hub(h.start());
+    h.runFor(1.5);
+    h.tap(hub->glassFront->getPosition());
+    hub->ButtonAction(hub->languageButton);
+    h.runFor(0.4);
+    ASSERT_NE(hub->getChildByTag(RoomView::kLanguageChooserTag), nullptr);
+    while (h.changes.size() < 2 && h.now() < 10) h.frame();
+    ASSERT_TRUE(hub->hasOpenedActivity());
+    hub->onKeyBackClicked();
+    EXPECT_NE(hub->getChildByTag(RoomView::kLanguageChooserTag), nullptr);
+    h.runFor(0.5);
+    EXPECT_EQ(h.changes.size(), 2u);
+}
+
+// A press on the language button schedules the chooser 0.3 s later; a hub that leaves in
+// between, by the route's open_View or by the back key, must not get one over its fade.
+TEST(RoomViewButtons, AHubThatLeavesWithinThePressGetsNoChooser) {
+    struct Row {
+        const char* how;
+        void (*leave)(Hub&, RoomView&);
+        const char* screen;
+    };
+    const Row rows[] = {
+        {"the route opens its activity",
+         [](Hub&, RoomView& hub) {
+             eng::RefPtr<eng::Integer> drink(eng::Integer::create(5));
+             hub.open_View(drink.get());
+         },
+         "DrinkView"},
+        {"the back key", [](Hub& h, RoomView&) { h.back(); }, "MainScreen"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.how);
+        Hub h;
+        eng::RefPtr<RoomView> hub(h.start());
+        h.runFor(3.1);
+        hub->ButtonAction(hub->languageButton);
+        h.frame();
+        r.leave(h, *hub);
+        h.runFor(0.5);
+        EXPECT_EQ(hub->getChildByTag(RoomView::kLanguageChooserTag), nullptr);
+        ASSERT_EQ(h.changes.size(), 2u);
+        EXPECT_EQ(h.changes[1].screen, r.screen);
+    }
 }
 
 TEST(RoomViewStart, OnlyTheFirstHubOfTheProcessPans) {
