@@ -73,7 +73,8 @@ void pngFlush(png_structp) {}
 
 std::vector<unsigned char> encodePng(const std::vector<unsigned char>& rgba, int width, int height) {
     std::vector<unsigned char> out;
-    const bool opaque = [&] {
+    // volatile: libpng reports errors by longjmp back into this function.
+    const volatile bool opaque = [&] {
         for (size_t i = 3; i < rgba.size(); i += 4) {
             if (rgba[i] != 255) return false;
         }
