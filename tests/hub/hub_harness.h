@@ -30,10 +30,11 @@
 #include "engine/sprites/texture.h"
 #include "hub/room_view.h"
 #include "skeleton/skeleton_animation.h"
+#include "tests/support/frame_driver.h"
 
 namespace hubtest {
 
-constexpr float kDt = 1.0f / 60;
+constexpr float kDt = testsupport::kFrameDt;
 
 struct FixtureSkeleton {
     const char* json;
@@ -138,7 +139,7 @@ struct SceneChange {
     float duration;
 };
 
-class Hub {
+class Hub : public testsupport::FrameDriver {
 public:
     Hub() {
         static const std::filesystem::path pack = makeFixturePack();
@@ -197,36 +198,6 @@ public:
     }
     bool key(const char* key) const { return eng::SettingsStore::getInstance()->getBoolForKey(key); }
 
-    void frame() { eng::Director::getInstance()->mainLoop(kDt); }
-    void runFor(double seconds) {
-        const double end = now() + seconds - 1e-9;
-        while (now() < end) frame();
-    }
-    double now() const { return eng::Director::getInstance()->getTotalTime(); }
-
-    eng::InputDispatcher* input() { return eng::Director::getInstance()->getInputDispatcher(); }
-    // A touch that begins and ends one frame later at the same design point.
-    void tap(eng::Vec2 p) {
-        input()->touchBegan(1, p);
-        frame();
-        input()->touchEnded(1, p);
-        frame();
-    }
-    void drag(eng::Vec2 from, eng::Vec2 to, int moves = 20) {
-        input()->touchBegan(1, from);
-        frame();
-        for (int i = 1; i <= moves; ++i) {
-            float f = static_cast<float>(i) / static_cast<float>(moves);
-            input()->touchMoved(1, from + (to - from) * f);
-            frame();
-        }
-        input()->touchEnded(1, to);
-        frame();
-    }
-    void back() {
-        input()->backKey();
-        frame();
-    }
     // Where a room point is on the screen now.
     eng::Vec2 onScreen(eng::Vec2 roomPoint) const {
         RoomView* hub = room();

@@ -30,10 +30,11 @@
 #include "engine/services/settings_store.h"
 #include "engine/sprites/texture.h"
 #include "screens/activity_frame.h"
+#include "tests/support/frame_driver.h"
 
 namespace screentest {
 
-constexpr float kDt = 1.0f / 60;
+constexpr float kDt = testsupport::kFrameDt;
 
 struct TraceLine {
     double t = 0;
@@ -60,7 +61,7 @@ public:
     const char* getClassName() const override { return "RoomView"; }
 };
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public ::testing::Test, public testsupport::FrameDriver {
 protected:
     void SetUp() override {
         namespace fs = std::filesystem;
@@ -129,24 +130,6 @@ protected:
         return layer;
     }
 
-    void frame() { eng::Director::getInstance()->mainLoop(kDt); }
-    void runFor(double seconds) {
-        const double end = now() + seconds - 1e-9;
-        while (now() < end) frame();
-    }
-    double now() const { return eng::Director::getInstance()->getTotalTime(); }
-
-    eng::InputDispatcher* input() { return eng::Director::getInstance()->getInputDispatcher(); }
-    void tap(eng::Vec2 p, int id = 1) {
-        input()->touchBegan(id, p);
-        frame();
-        input()->touchEnded(id, p);
-        frame();
-    }
-    void back() {
-        input()->backKey();
-        frame();
-    }
 
     // Trace lines of one kind, optionally with a string field of a given value.
     std::vector<TraceLine> lines(const std::string& ev, const char* key = nullptr, const std::string& value = {}) const {
