@@ -341,7 +341,10 @@ void rasterizeDrawList(const DrawList& list, const RasterTarget& t) {
         float x = v.x * sx, y = (t.design.height - v.y) * sy;
         // Far-off or broken geometry is dropped rather than looped over.
         if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6f || std::fabs(y) > 1e6f) x = y = NAN;
-        pts[i] = {x, y, v.u, v.v, &v.color};
+        // Texture coordinates can come from files (mesh uvs); sampling clamps to the edge
+        // texels anyway, and a bounded coordinate keeps the texel index a representable int.
+        auto bounded = [](float c) { return std::isfinite(c) ? std::clamp(c, -1e4f, 1e4f) : 0.0f; };
+        pts[i] = {x, y, bounded(v.u), bounded(v.v), &v.color};
     }
     std::vector<int> columns;
     std::vector<uint8_t> scratch;

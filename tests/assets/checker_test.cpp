@@ -31,7 +31,8 @@ const char* kManifest =
 const char* kSkeleton = R"({"skeleton":{"spine":"3.8.99"},"bones":[{"name":"root"}],
 "slots":[{"name":"body","bone":"root"},{"name":"hat","bone":"root"}],
 "skins":[{"name":"default","attachments":{}}],
-"animations":{"Idle":{"bones":{"root":{"rotate":[{"time":0},{"time":1.5,"angle":10}]}}},
+"animations":{"Idle":{"bones":{"root":{"rotate":[{"time":0},{"time":1.5,"angle":10}]}},
+"slots":{"hat":{"color":[{"time":0,"color":"ffffffff"}]}}},
 "Walk":{"bones":{"root":{"translate":[{"time":0},{"time":1,"x":5}]}}}}})";
 
 const char* kPlistHead =
@@ -109,6 +110,7 @@ TEST_F(TinyPack, NamesExactlyWhatIsMissing) {
         {"file removed", [](TinyPack& t) { fs::remove(t.dir / "a.png"); }, "MISSING image a.png"},
         {"animation renamed", [](TinyPack& t) { t.replaceIn("hero.json", "\"Walk\"", "\"Run\""); },
          "MISSING animation Walk in hero.json"},
+        // The animation that keys the hat then names a slot that is gone: still one line.
         {"slot missing", [](TinyPack& t) { t.replaceIn("hero.json", "{\"name\":\"hat\",\"bone\":\"root\"}", "{\"name\":\"cap\",\"bone\":\"root\"}"); },
          "MISSING slot hat in hero.json"},
         {"skin missing", [](TinyPack& t) { t.replaceIn("hero.json", "\"default\"", "\"summer\""); },
@@ -143,11 +145,31 @@ TEST_F(TinyPack, ReportsFilesThatDoNotLoad) {
              t.replaceIn("hero.json", "\"Zzz\":", "\"Walk\":");
          },
          "BROKEN skeleton hero.json: the first animation is Walk, expected Idle"},
+        // Valid JSON with every name in place, but parts the game's runtime has to skip.
+        {"bone on a bone that is not there", [](TinyPack& t) {
+             t.replaceIn("hero.json", "[{\"name\":\"root\"}]", "[{\"name\":\"root\"},{\"name\":\"arm\",\"parent\":\"ghost\"}]");
+         },
+         "BROKEN skeleton hero.json: the runtime skips parts of it: bone \"arm\""},
+        {"picture cut from a region the atlas lacks", [](TinyPack& t) {
+             t.replaceIn("hero.json", "\"attachments\":{}", "\"attachments\":{\"body\":{\"belly\":{\"width\":4,\"height\":4}}}");
+         },
+         "BROKEN skeleton hero.json: the runtime skips parts of it: attachment \"belly\""},
+        {"atlas that is not an atlas", [](TinyPack& t) { t.write("hero.atlas", "hero.png\nsize: lots\n\0\0"); },
+         "BROKEN atlas hero.atlas: "},
         {"property list garbage", [](TinyPack& t) { t.write("d.plist", "<plist><dict><key>"); }, "BROKEN plist d.plist: "},
         {"particle without picture", [](TinyPack& t) {
              t.write("p.plist", std::string(kPlistHead) + "<dict><key>maxParticles</key><integer>5</integer></dict></plist>");
          },
          "BROKEN particle p.plist: names no picture"},
+        // Particle files as the game reads them.
+        {"particle count out of range", [](TinyPack& t) { t.replaceIn("p.plist", "<integer>5</integer>", "<integer>-40</integer>"); },
+         "BROKEN particle p.plist: \"maxParticles\" = -40 is out of range"},
+        {"particle picture outside the pack", [](TinyPack& t) { t.replaceIn("p.plist", "a.png", "../a.png"); },
+         "BROKEN particle p.plist: its picture name ../a.png leaves the asset folder"},
+        {"embedded picture that is not base64", [](TinyPack& t) {
+             t.replaceIn("p.plist", "a.png</string>", "gone.png</string><key>textureImageData</key><string>**not base64**</string>");
+         },
+         "BROKEN particle p.plist: textureImageData is not valid base64"},
         {"sound does not decode", [](TinyPack& t) { t.write("beep.wav", "ID3 but nothing else"); }, "BROKEN sound beep.wav: "},
         {"atlas names another page", [](TinyPack& t) { t.replaceIn("hero.atlas", "hero.png", "villain.png"); },
          "BROKEN atlas hero.atlas: its page is 'villain.png', expected hero.png"},

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/base/math.h"
@@ -40,6 +43,28 @@ inline eng::Texture2D* solid(int w, int h, eng::Color4B c) {
     return texture(w, h, [c](int, int) { return c; });
 }
 
+// With WARDLEBEE_RENDER_SHOTS=DIR, every frame a test draws is kept as DIR/Suite.Test-N.png,
+// blown up with square pixels so a 64 x 48 scene can be judged by eye.
+inline void keepShot(const eng::Image& img) {
+    const char* dir = std::getenv("WARDLEBEE_RENDER_SHOTS");
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!dir || !*dir || !test || img.empty()) return;
+    static std::map<std::string, int> frames;
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    const int zoom = img.width <= 128 ? 8 : img.width <= 256 ? 4 : 1;
+    eng::Image big;
+    big.width = img.width * zoom;
+    big.height = img.height * zoom;
+    big.rgba.resize(static_cast<size_t>(big.width) * big.height * 4);
+    for (int y = 0; y < big.height; ++y) {
+        for (int x = 0; x < big.width; ++x) {
+            const uint8_t* s = img.at(x / zoom, y / zoom);
+            std::copy(s, s + 4, &big.rgba[(static_cast<size_t>(y) * big.width + x) * 4]);
+        }
+    }
+    eng::savePngFile(big, std::string(dir) + "/" + name + "-" + std::to_string(++frames[name]) + ".png");
+}
+
 // One software frame of `root` where one design unit is one pixel (design = frame = w x h).
 inline eng::Image renderNode(eng::Node* root, int w, int h, eng::Color4B clear = {0, 0, 0, 255}) {
     eng::DrawList list;
@@ -50,6 +75,7 @@ inline eng::Image renderNode(eng::Node* root, int w, int h, eng::Color4B clear =
     r->render(list);
     eng::Image img;
     r->readPixels(img);
+    keepShot(img);
     return img;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,7 @@ TEST(ScenePixels, BlendModesOverBlue) {
         r->render(list);
         Image img;
         ASSERT_TRUE(r->readPixels(img));
+        keepShot(img);
         EXPECT_TRUE(colourIs(img, 16, 16, c.want, 3));
     }
 }
@@ -205,8 +207,38 @@ TEST(ScenePixels, UntexturedTrianglesAreColourFills) {
     r->render(list);
     Image img;
     ASSERT_TRUE(r->readPixels(img));
+    keepShot(img);
     EXPECT_TRUE(colourIs(img, 5, 5, kGreen));
     EXPECT_TRUE(colourIs(img, W - 3, H - 3, kBlack));
+}
+
+TEST(ScenePixels, BrokenTextureCoordinatesSampleTheEdgeTexels) {
+    // Left column red, right column blue. Coordinates that are not numbers, or far past the
+    // picture, read the nearest edge; drawn upright (the rectangle path) and turned (the
+    // triangle path).
+    Texture2D* sides = texture(2, 2, [](int x, int) { return x == 0 ? kRed : kBlue; });
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case { const char* name; float u; Color4B want; };
+    const Case cases[] = {
+        {"not a number", nan, kRed}, {"minus infinity", -inf, kRed}, {"far left", -1e30f, kRed},
+        {"plus infinity", inf, kRed}, {"far right", 1e30f, kBlue},
+    };
+    for (const Case& c : cases) {
+        for (bool turned : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (turned ? ", turned" : ", upright"));
+            DrawList list;
+            const float lo = turned ? 14 : 16, hi = turned ? 34 : 32;
+            DrawVertex q[4] = {{16, lo, c.u, c.u, kWhite}, {32, 16, c.u, c.u, kWhite},
+                               {16, 32, c.u, c.u, kWhite}, {32, hi, c.u, c.u, kWhite}};
+            list.addQuad(sides, BlendMode::Normal, q);
+            auto r = SdlRenderer::createSoftware(W, H);
+            r->setDesignSize(Size(W, H));
+            r->render(list);
+            Image img;
+            ASSERT_TRUE(r->readPixels(img));
+            EXPECT_TRUE(colourIs(img, 24, 24, c.want));
+        }
+    }
 }
 
 TEST(ScenePixels, DesignIsStretchedExactlyOntoTheFrame) {
@@ -222,6 +254,7 @@ TEST(ScenePixels, DesignIsStretchedExactlyOntoTheFrame) {
         r->render(list);
         Image img;
         ASSERT_TRUE(r->readPixels(img));
+        keepShot(img);
         auto red = [&](int x, int y) { return img.at(x, y)[0] > 200; };
         // Frame pixel (px, py), y down, is design (px * W / fw, (fh - py) * H / fh).
         EXPECT_TRUE(red(0, fh - 1));

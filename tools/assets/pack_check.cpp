@@ -6,6 +6,7 @@
 #include <rapidjson/document.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -13,7 +14,12 @@
 #include <sstream>
 
 #include "engine/base/log.h"
+#include "engine/base/ref.h"
+#include "engine/particles/particle_system.h"
+#include "engine/sprites/texture.h"
 #include "engine/services/value.h"
+#include "skeleton/atlas.h"
+#include "skeleton/skeleton_json.h"
 
 namespace packcheck {
 
@@ -178,6 +184,13 @@ SoundInfo readSound(const std::string& path) {
 
 namespace {
 
+// A reader's complaints about one file as one reason: the first, and how many follow.
+std::string firstOf(const std::vector<std::string>& lines) {
+    std::string s = lines.front();
+    if (lines.size() > 1) s += " (and " + std::to_string(lines.size() - 1) + " more)";
+    return s;
+}
+
 struct Checker {
     const std::string& dir;
     const manifest::Manifest& manifest;
@@ -235,14 +248,49 @@ struct Checker {
         const bool embedded = !v["textureImageData"].asString().empty();
         if (v["maxParticles"].isNull()) problem("BROKEN particle", name, "no maxParticles");
         if (!embedded && texture.empty()) problem("BROKEN particle", name, "names no picture");
+        // Read as the game reads it: every value it has to clamp or ignore is a complaint.
+        std::vector<std::string> complaints;
+        eng::setLogSink([&](eng::LogKind, const std::string& line) { complaints.push_back(line); });
+        const eng::ParticleConfig config = eng::particleConfigFromValueMap(v.asValueMap(), name);
+        eng::setLogSink({});
+        const std::string prefix = "particles " + name + ": ";
+        for (std::string& line : complaints) {
+            if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
+        }
+        if (!complaints.empty()) problem("BROKEN particle", name, firstOf(complaints));
+        if (!texture.empty() && !nameStaysInPack(texture)) {
+            problem("BROKEN particle", name, "its picture name " + texture + " leaves the asset folder");
+            return;
+        }
         // A picture the manifest lists is reported by its own entry; only others are named here.
         const manifest::Entry* listed = manifest.find(texture);
-        if (!embedded && !texture.empty() && !(listed && listed->kind == manifest::Kind::Image)) {
-            struct stat st{};
-            if (stat(path(texture).c_str(), &st) != 0) {
-                report.problems.push_back("MISSING image " + texture + " (named by " + name + ")");
-            }
+        struct stat st{};
+        const bool present = !texture.empty() && stat(path(texture).c_str(), &st) == 0;
+        if (!embedded && !texture.empty() && !(listed && listed->kind == manifest::Kind::Image) && !present) {
+            report.problems.push_back("MISSING image " + texture + " (named by " + name + ")");
         }
+        // The picture inside the file is what the game shows when the named one is not there.
+        if (embedded && !present) {
+            std::string why;
+            eng::setLogSink([&](eng::LogKind, const std::string& line) { if (why.empty()) why = line; });
+            eng::RefPtr<eng::Texture2D> t = eng::textureFromImageData(config.textureImageData, name);
+            eng::setLogSink({});
+            if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
+            if (!t) problem("BROKEN particle", name, why.empty() ? "its textureImageData does not decode" : why);
+        }
+    }
+
+    // Names inside data files resolve inside the pack only.
+    static bool nameStaysInPack(const std::string& n) {
+        if (n.empty() || n[0] == '/' || n[0] == '\\') return false;
+        size_t start = 0;
+        while (start <= n.size()) {
+            size_t end = n.find_first_of("/\\", start);
+            if (end == std::string::npos) end = n.size();
+            if (end - start == 2 && n.compare(start, 2, "..") == 0) return false;
+            start = end + 1;
+        }
+        return true;
     }
 
     void sound(const manifest::Entry& e) {
@@ -295,14 +343,58 @@ struct Checker {
             problem("BROKEN skeleton", e.name,
                     "the first animation is " + info.animations.front().name + ", expected " + e.anims.front().name);
         }
+        std::vector<std::string> missingSlots;
         for (const std::string& s : e.slots) {
-            if (!has(info.slots, s, [](const std::string& x) { return x; }))
+            if (!has(info.slots, s, [](const std::string& x) { return x; })) {
                 report.problems.push_back("MISSING slot " + s + " in " + e.name);
+                missingSlots.push_back(s);
+            }
         }
         for (const std::string& s : e.skins) {
             if (!has(info.skins, s, [](const std::string& x) { return x; }))
                 report.problems.push_back("MISSING skin " + s + " in " + e.name);
         }
+        if (!atlas.empty()) loadWithRuntime(e, atlas, text, missingSlots);
+    }
+
+    // Valid JSON with the right names can still be a skeleton the game's runtime cannot use
+    // (a bone hung on a bone that is not there, an attachment cut from a region the atlas
+    // lacks): the runtime skips such parts with a log line, so the game would show a panda
+    // with pieces missing. One line per file says so, with the first complaint; complaints
+    // that only repeat a slot already reported missing are left out, and features the runtime
+    // reads but does not play (constraints, paths, clipping) are only noted.
+    void loadWithRuntime(const manifest::Entry& e, const std::string& atlasText, const std::string& json,
+                         const std::vector<std::string>& missingSlots) {
+        std::vector<std::string> atlasLines, skeletonLines;
+        std::vector<std::string>* into = &atlasLines;
+        eng::setLogSink([&](eng::LogKind, const std::string& line) { into->push_back(line); });
+        std::string error;
+        std::shared_ptr<const skel::Atlas> atlas = skel::Atlas::parse(atlasText, &error);
+        std::string readError;
+        into = &skeletonLines;
+        if (atlas) {
+            skel::SkeletonJson reader(atlas);
+            if (!reader.readSkeletonData(json, e.name)) readError = reader.getError();
+        }
+        eng::setLogSink({});
+
+        const std::string prefix = "Skeleton " + e.name + ": ";
+        std::vector<std::string> complaints;
+        for (std::string& line : skeletonLines) {
+            if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
+            if (line.find("read but not") != std::string::npos) {
+                report.notes.push_back(e.name + ": " + line);
+                continue;
+            }
+            const bool echo = std::any_of(missingSlots.begin(), missingSlots.end(), [&](const std::string& slot) {
+                return line.find("slot \"" + slot + "\" not found") != std::string::npos;
+            });
+            if (!echo) complaints.push_back(line);
+        }
+        if (!atlas) problem("BROKEN atlas", e.atlas, error.empty() ? "nothing usable in it" : error);
+        else if (!atlasLines.empty()) problem("BROKEN atlas", e.atlas, firstOf(atlasLines));
+        if (!readError.empty()) problem("BROKEN skeleton", e.name, readError);
+        else if (!complaints.empty()) problem("BROKEN skeleton", e.name, "the runtime skips parts of it: " + firstOf(complaints));
     }
 };
 
