@@ -15,6 +15,8 @@ std::array<std::shared_ptr<const skel::SkeletonData>, SkeletonDataCache::kSlotCo
 // Which atlas each slot was filled from, so that an edited store cannot hand one atlas's
 // skeleton to another.
 std::array<std::string, SkeletonDataCache::kSlotCount> slotAtlas;
+// The table's end is reported once a process, not once per node of every later atlas.
+bool reportedFull = false;
 
 std::string flagKey(const std::string& atlas) { return "SpineDataFlag_" + atlas; }
 std::string slotKey(const std::string& atlas) { return "SpineDataIndexNumber_" + atlas; }
@@ -61,6 +63,7 @@ std::shared_ptr<const skel::SkeletonData> SkeletonDataCache::slot(int n) {
 void SkeletonDataCache::forgetProcessTable() {
     for (auto& d : mydata) d.reset();
     for (auto& a : slotAtlas) a.clear();
+    reportedFull = false;
 }
 
 skel::SkeletonAnimation* SkeletonDataCache::createWithFile(const std::string& skeletonFile,
@@ -92,9 +95,9 @@ skel::SkeletonAnimation* SkeletonDataCache::createWithFile(const std::string& sk
 
     int n = store->getIntegerForKey("SpineIndex");
     if (!inTable(n)) {
-        static bool logged = false;
-        if (!logged) eng::log("Skeleton-data cache is full at slot %d; %s and later atlases are not cached", n, atlasFile.c_str());
-        logged = true;
+        if (!reportedFull)
+            eng::log("Skeleton-data cache is full at slot %d; %s and later atlases are not cached", n, atlasFile.c_str());
+        reportedFull = true;
         return skel::SkeletonAnimation::createWithData(std::move(data));
     }
     setBool(flagKey(atlasFile), true);

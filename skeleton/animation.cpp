@@ -228,9 +228,11 @@ void DrawOrderTimeline::setToSetup(Skeleton& sk) const {
 }
 
 Animation::Animation(std::string n, std::vector<std::unique_ptr<Timeline>> tls, float dur, int count)
-    : name_(std::move(n)), timelines_(std::move(tls)), duration_(dur), keyed_(size_t(std::max(count, 0)), 0) {
+    : name_(std::move(n)), timelines_(std::move(tls)), duration_(dur) {
     for (auto& t : timelines_)
-        if (t->propertyId >= 0 && t->propertyId < count) keyed_[t->propertyId] = 1;
+        if (t->propertyId >= 0 && t->propertyId < count) keyed_.push_back(t->propertyId);
+    std::sort(keyed_.begin(), keyed_.end());
+    keyed_.erase(std::unique(keyed_.begin(), keyed_.end()), keyed_.end());
 }
 
 void Animation::apply(Skeleton& sk, float time, float weight) const {

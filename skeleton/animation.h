@@ -8,6 +8,7 @@
 // Discrete properties (attachment, draw order) take the value when w >= 0.5.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,7 +151,7 @@ public:
     float getDuration() const { return duration_; }
     const std::vector<std::unique_ptr<Timeline>>& getTimelines() const { return timelines_; }
     bool keys(int propertyId) const {
-        return propertyId >= 0 && static_cast<size_t>(propertyId) < keyed_.size() && keyed_[propertyId];
+        return std::binary_search(keyed_.begin(), keyed_.end(), propertyId);
     }
     // Poses every property this animation keys, at `time` (not wrapped, not clamped).
     void apply(Skeleton& sk, float time, float weight = 1) const;
@@ -159,7 +160,9 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<Timeline>> timelines_;
     float duration_;
-    std::vector<uint8_t> keyed_;
+    // The property ids its timelines key, sorted: as small as the animation, not as the
+    // skeleton, so a file of many bones and many animations cannot ask for their product.
+    std::vector<int> keyed_;
 };
 
 // Dense property ids: four per bone, four per slot, one for the draw order.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "engine/base/log.h"
 #include "skeleton/skeleton.h"
@@ -24,8 +25,8 @@ void AnimationStateData::setMix(const std::string& from, const std::string& to, 
     mixes_[{from, to}] = std::max(0.0f, duration);
 }
 
-float AnimationStateData::getMix(const Animation* from, const Animation* to) const {
-    if (!from || !to || mixes_.empty()) return defaultMix_;
+float AnimationStateData::findMix(const Animation* from, const Animation* to) const {
+    if (!from || !to) return defaultMix_;
     auto it = mixes_.find({from->getName(), to->getName()});
     return it == mixes_.end() ? defaultMix_ : it->second;
 }
@@ -34,12 +35,13 @@ AnimationState::AnimationState(const SkeletonData& data) : data_(data) {}
 
 AnimationState::~AnimationState() = default;
 
+// Entries are pooled: the hub clears and refills queues of thousands every few seconds.
 TrackEntry* AnimationState::newEntry(int track, const Animation* a, bool loop) {
     TrackEntry* e;
-    if (!free_.empty()) {
-        e = free_.back();
-        free_.pop_back();
-        *e = TrackEntry();
+    if (freeHead_) {
+        e = freeHead_;
+        freeHead_ = e->next_;
+        e = new (e) TrackEntry();  // built in place: no temporary to copy from
     } else {
         e = &storage_.emplace_back();
     }
@@ -52,19 +54,18 @@ TrackEntry* AnimationState::newEntry(int track, const Animation* a, bool loop) {
 void AnimationState::freeEntry(TrackEntry* e) {
     if (!e) return;
     e->animation_ = nullptr;
-    e->next_ = nullptr;
-    free_.push_back(e);
+    e->next_ = freeHead_;
+    freeHead_ = e;
 }
 
-void AnimationState::freeQueue(TrackEntry* first) {
-    while (first) {
-        TrackEntry* n = first->next_;
-        freeEntry(first);
-        first = n;
-    }
+// A queue is already linked through next_: it joins the free list whole, however long it is.
+void AnimationState::freeChain(TrackEntry* first, TrackEntry* last) {
+    if (!first) return;
+    last->next_ = freeHead_;
+    freeHead_ = first;
 }
 
-AnimationState::Track* AnimationState::track(int index, const char* what) {
+AnimationState::Track* AnimationState::newTrack(int index, const char* what) {
     if (index < 0 || index >= kMaxTracks) {
         eng::log("%s: track %d is out of range (0 to %d)", what, index, kMaxTracks - 1);
         return nullptr;
@@ -125,8 +126,8 @@ TrackEntry* AnimationState::setAnimation(int index, const Animation* a, bool loo
     if (!a) return nullptr;
     Track* t = track(index, "setAnimation");
     if (!t) return nullptr;
-    if (t->current) {
-        freeQueue(t->current->next_);
+    if (t->current && t->current->next_) {
+        freeChain(t->current->next_, t->last);
         t->current->next_ = nullptr;
     }
     TrackEntry* e = newEntry(index, a, loop);
@@ -154,14 +155,13 @@ TrackEntry* AnimationState::addAnimation(int index, const Animation* a, bool loo
         notifyStarts();
         return e;
     }
-    if (delay <= 0) {
+    if (delay <= 0) {  // any delay of 0 or less: when the entry before it ends
         float d = last->animation_->getDuration();
         if (d > 0) {
-            if (last->loop_) delay += d * (1 + std::floor(last->trackTime_ / d));
-            else delay += std::max(d, last->trackTime_);
+            delay = last->loop_ ? d * (1 + std::floor(last->trackTime_ / d)) : std::max(d, last->trackTime_);
             delay -= mixData_.getMix(last->animation_, a);
         } else {
-            delay += last->trackTime_;
+            delay = last->trackTime_;
         }
     }
     e->delay_ = std::max(delay, 0.0f);
@@ -174,9 +174,8 @@ void AnimationState::clearTrack(int index) {
     if (index < 0 || static_cast<size_t>(index) >= tracks_.size()) return;
     Track& t = tracks_[index];
     if (t.current) {
-        freeQueue(t.current->next_);
         if (t.current->mixingFrom_) freeEntry(t.current->mixingFrom_);
-        freeEntry(t.current);
+        freeChain(t.current, t.last);
     }
     t.current = t.last = nullptr;
     t.pendingResets.clear();

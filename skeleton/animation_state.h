@@ -4,7 +4,9 @@
 // entry and drops the queue; add appends to the queue (or starts at once on an empty track).
 // A queued entry whose delay was given as 0 or less starts when the entry before it ends: a
 // non-looping one at its animation's end, a looping one at the end of the loop that is playing
-// when the entry is added; the delay given is added to that (minus any mix duration).
+// when the entry is added (earlier by the mix duration when a mix is set, so that the fade
+// ends there). A negative delay means the same as 0. A positive delay counts from the start
+// of the entry before it.
 // A non-looping entry that has ended stays current and holds its last pose.
 //
 // Tracks are applied in order, so a higher track overrides a lower one where both key a
@@ -62,11 +64,14 @@ private:
 class AnimationStateData {
 public:
     void setMix(const std::string& from, const std::string& to, float duration);
-    float getMix(const Animation* from, const Animation* to) const;
+    float getMix(const Animation* from, const Animation* to) const {
+        return mixes_.empty() ? defaultMix_ : findMix(from, to);  // asked once per queued entry
+    }
     void setDefaultMix(float d) { defaultMix_ = d; }
     float getDefaultMix() const { return defaultMix_; }
 
 private:
+    float findMix(const Animation* from, const Animation* to) const;
     std::map<std::pair<std::string, std::string>, float> mixes_;
     float defaultMix_ = 0;
 };
@@ -104,13 +109,18 @@ public:
 private:
     struct Track {
         TrackEntry* current = nullptr;
-        TrackEntry* last = nullptr;  // tail of the queue (current when nothing is queued)
+        TrackEntry* last = nullptr;  // tail of the queue (current when nothing is queued); always
+                                     // reached from current through next_
         std::vector<const Animation*> pendingResets;  // replaced without a mix, not yet undone
     };
     TrackEntry* newEntry(int track, const Animation* a, bool loop);
     void freeEntry(TrackEntry* e);
-    void freeQueue(TrackEntry* first);
-    Track* track(int index, const char* what);
+    void freeChain(TrackEntry* first, TrackEntry* last);
+    // The track, made when first used; null (and one log line) out of range.
+    Track* track(int index, const char* what) {
+        return static_cast<size_t>(index) < tracks_.size() ? &tracks_[size_t(index)] : newTrack(index, what);
+    }
+    Track* newTrack(int index, const char* what);
     void makeCurrent(int index, TrackEntry* e);
     void notifyStarts();
     const Animation* findOrReport(const std::string& name);
@@ -118,7 +128,7 @@ private:
     const SkeletonData& data_;
     std::vector<Track> tracks_;
     std::deque<TrackEntry> storage_;
-    std::vector<TrackEntry*> free_;
+    TrackEntry* freeHead_ = nullptr;  // free entries, linked through next_
     std::vector<uint8_t> marks_;
     std::vector<std::pair<int, const Animation*>> started_;
     AnimationStateData mixData_;

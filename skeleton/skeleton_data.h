@@ -3,11 +3,11 @@
 // the animation state only read them.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +17,36 @@
 namespace skel {
 
 class Animation;
+
+// Names to indices, for lookups that screens make many times a frame (the hub queues thousands
+// of animations by name at once): open addressing over a power-of-two table, a hash built from
+// a few whole words of the name, and a word-wise compare, as skeleton names are short. The
+// names must stay where they are while the index is in use.
+class NameIndex {
+public:
+    // Indexes names[0..count) as given by nameOf(i); the first of equal names wins, as a walk
+    // in stored order would find it.
+    template <class NameOf>
+    void build(size_t count, NameOf nameOf) {
+        size_t size = 8;
+        while (size < count * 2) size *= 2;
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+        for (size_t i = 0; i < count; ++i) insert(nameOf(i), static_cast<int>(i));
+    }
+    // -1 when missing.
+    int find(std::string_view name) const;
+
+private:
+    struct Slot {
+        const char* data = nullptr;
+        uint32_t size = 0, hash = 0;
+        int index = -1;  // -1: empty
+    };
+    void insert(std::string_view name, int index);
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+};
 
 // How a bone takes its parent's transform ("transform" in the file).
 enum class TransformMode { Normal, OnlyTranslation, NoRotationOrReflection, NoScale, NoScaleOrReflection };
@@ -214,7 +244,7 @@ public:
     void index();
 
 private:
-    std::unordered_map<std::string_view, int> boneIndex_, slotIndex_, animationIndex_;
+    NameIndex boneIndex_, slotIndex_, animationIndex_;
 };
 
 }  // namespace skel

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <unordered_map>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -22,6 +23,12 @@ constexpr size_t kMaxMeshVertices = 65535;
 constexpr int kMaxBonesPerVertex = 64;
 constexpr int kMaxLoggedProblems = 20;
 constexpr size_t kMaxNesting = 64;
+// Deform and draw-order keys are stored expanded (every vertex, every slot, per key): a small
+// file with a huge mesh or many slots and many keys would otherwise ask for their product.
+// Real characters stay far below this (a 500-vertex mesh with 100 keys is 100,000).
+constexpr size_t kMaxExpandedValues = size_t(1) << 24;
+
+bool usableFloat(double d) { return std::isfinite(d) && std::fabs(d) <= 3.0e38; }
 
 // Deepest nesting of brackets outside strings (a truncated file just ends early).
 size_t nestingDepth(std::string_view s) {
@@ -94,6 +101,26 @@ private:
     SkeletonData* data_ = nullptr;
     int problems_ = 0;
     bool loggedPath_ = false, loggedClipping_ = false;
+    size_t expanded_ = 0;  // values stored for deform and draw-order keys so far
+    // The atlas's regions by name, made at the first lookup: a file of many attachments over
+    // an atlas of many regions costs their sum, not their product. The first of equal names
+    // wins, as in Atlas::findRegion.
+    std::unordered_map<std::string_view, const AtlasRegion*> regions_;
+    bool regionsIndexed_ = false;
+    const AtlasRegion* region(std::string_view name) {
+        if (!regionsIndexed_) {
+            for (const AtlasRegion& r : atlas_->regions) regions_.emplace(r.name, &r);
+            regionsIndexed_ = true;
+        }
+        auto it = regions_.find(name);
+        return it == regions_.end() ? nullptr : it->second;
+    }
+    // Takes n more expanded values from the file's allowance; false (nothing taken) past it.
+    bool expand(size_t n) {
+        if (n > kMaxExpandedValues - expanded_) return false;
+        expanded_ += n;
+        return true;
+    }
 
     struct LinkedMesh {
         MeshAttachment* mesh;
@@ -254,7 +281,8 @@ void Reader::readBones(const Json& arr) {
         {"noRotationOrReflection", TransformMode::NoRotationOrReflection},
         {"noScale", TransformMode::NoScale}, {"noScaleOrReflection", TransformMode::NoScaleOrReflection}};
     auto& bones = data_->bones;
-    bones.reserve(arr.Size());
+    bones.reserve(arr.Size());  // never grows past it, so the names below stay put
+    std::unordered_map<std::string_view, int> byName;  // first of equal names, as a walk finds it
     for (auto& b : arr.GetArray()) {
         if (!b.IsObject() || !member(b, "name", &Json::IsString)) {
             problem("a bone without a name; skipped");
@@ -265,8 +293,7 @@ void Reader::readBones(const Json& arr) {
         d.name = str(b, "name");
         if (const Json* p = member(b, "parent", &Json::IsString)) {
             std::string_view pn(p->GetString(), p->GetStringLength());
-            for (auto& e : bones)
-                if (e.name == pn) { d.parent = e.index; break; }
+            if (auto it = byName.find(pn); it != byName.end()) d.parent = it->second;
             if (d.parent < 0) problem("bone \"%s\": parent \"%.*s\" not found; made a root", d.name.c_str(), int(pn.size()), pn.data());
         }
         d.length = scaled(b, "length", 0);
@@ -291,6 +318,7 @@ void Reader::readBones(const Json& arr) {
         }
         d.skinRequired = boolean(b, "skin", false);
         bones.push_back(std::move(d));
+        byName.emplace(bones.back().name, bones.back().index);
     }
 }
 
@@ -453,7 +481,7 @@ bool Reader::readVertices(const Json& o, int vertexCount, VertexAttachment& va, 
     size_t n = arr->Size();
     auto at = [&](size_t i, float& out) {
         const Json& v = (*arr)[rapidjson::SizeType(i)];
-        if (!v.IsNumber() || !std::isfinite(v.GetDouble()) || std::fabs(v.GetDouble()) > 3.0e38) return false;
+        if (!v.IsNumber() || !usableFloat(v.GetDouble())) return false;
         out = float(v.GetDouble());
         return true;
     };
@@ -533,7 +561,7 @@ std::unique_ptr<Attachment> Reader::readAttachment(const Json& o, const std::str
     std::string what = "attachment \"" + key + "\" (" + type + ")";
     auto findRegion = [&](const AtlasRegion*& out) {
         if (!atlas_) return true;
-        out = atlas_->findRegion(path);
+        out = region(path);
         if (!out) problem("%s: region \"%s\" not in the atlas; skipped", what.c_str(), path.c_str());
         return out != nullptr;
     };
@@ -577,7 +605,10 @@ std::unique_ptr<Attachment> Reader::readAttachment(const Json& o, const std::str
         int vertexCount = int(uvs->Size() / 2);
         m->regionUVs.reserve(uvs->Size());
         for (auto& v : uvs->GetArray()) {
-            if (!v.IsNumber()) { problem("%s: a uv is not a number; skipped", what.c_str()); return nullptr; }
+            if (!v.IsNumber() || !usableFloat(v.GetDouble())) {
+                problem("%s: a uv is not a number; skipped", what.c_str());
+                return nullptr;
+            }
             m->regionUVs.push_back(float(v.GetDouble()));
         }
         if (tris->Size() % 3 != 0) { problem("%s: triangles not in threes; skipped", what.c_str()); return nullptr; }
@@ -612,7 +643,7 @@ std::unique_ptr<Attachment> Reader::readAttachment(const Json& o, const std::str
         if (!readVertices(o, integer(o, "vertexCount", 0), *p, what)) return nullptr;
         if (const Json* l = member(o, "lengths", &Json::IsArray))
             for (auto& v : l->GetArray())
-                if (v.IsNumber()) p->lengths.push_back(float(v.GetDouble()) * scale_);
+                if (v.IsNumber() && usableFloat(v.GetDouble())) p->lengths.push_back(float(v.GetDouble()) * scale_);
         if (!loggedPath_) eng::log("Skeleton %s: path attachments are read but not drawn", file_.c_str());
         loggedPath_ = true;
         return p;
@@ -918,8 +949,9 @@ void Reader::readAnimation(const std::string& name, const Json& o) {
                     t->target = slot;
                     t->propertyId = slotPropertyId(boneCount, slot, 2);
                     t->attachment = va;
-                    bool bad = false;
+                    bool bad = false, tooBig = false;
                     forEachFrame(a->value, [&](const Json& f, float time) {
+                        if (!expand(length)) { tooBig = true; return false; }
                         std::vector<float> v(length, 0.0f);
                         if (!va->isWeighted()) v = va->vertices;
                         if (const Json* verts = member(f, "vertices", &Json::IsArray)) {
@@ -927,8 +959,9 @@ void Reader::readAnimation(const std::string& name, const Json& o) {
                             if (start < 0 || size_t(start) + verts->Size() > length) { bad = true; return false; }
                             for (rapidjson::SizeType i = 0; i < verts->Size(); ++i) {
                                 const Json& x = (*verts)[i];
-                                if (!x.IsNumber()) { bad = true; break; }
-                                v[size_t(start) + i] += float(x.GetDouble()) * scale_;
+                                double moved = x.IsNumber() ? double(v[size_t(start) + i]) + x.GetDouble() * scale_ : 0;
+                                if (!x.IsNumber() || !usableFloat(moved)) { bad = true; break; }
+                                v[size_t(start) + i] = float(moved);
                             }
                         }
                         t->times.push_back(time);
@@ -939,6 +972,11 @@ void Reader::readAnimation(const std::string& name, const Json& o) {
                     });
                     if (bad) {
                         problem("%s: vertices out of range; skipped", what.c_str());
+                        continue;
+                    }
+                    if (tooBig) {
+                        problem("%s: too many keys for its mesh (over %zu values in the file); skipped", what.c_str(),
+                                kMaxExpandedValues);
                         continue;
                     }
                     if (!t->times.empty()) keep(std::move(t));
@@ -952,9 +990,11 @@ void Reader::readAnimation(const std::string& name, const Json& o) {
     if (drawOrder) {
         auto t = std::make_unique<DrawOrderTimeline>();
         t->propertyId = drawOrderPropertyId(boneCount, slotCount);
+        bool tooBig = false;
         forEachFrame(*drawOrder, [&](const Json& f, float time) {
             std::vector<int> order;
             if (const Json* offsets = member(f, "offsets", &Json::IsArray)) {
+                if (!expand(data_->slots.size())) { tooBig = true; return false; }
                 if (!drawOrderOf(*offsets, order)) {
                     problem("animation \"%s\": a draw-order key does not fit the slots; setup order used", name.c_str());
                     order.clear();
@@ -964,7 +1004,11 @@ void Reader::readAnimation(const std::string& name, const Json& o) {
             t->orders.push_back(std::move(order));
             return true;
         });
-        if (!t->times.empty()) keep(std::move(t));
+        if (tooBig)
+            problem("animation \"%s\": too many draw-order keys for its slots (over %zu values in the file); skipped",
+                    name.c_str(), kMaxExpandedValues);
+        else if (!t->times.empty())
+            keep(std::move(t));
     }
 
     if (const Json* events = member(o, "events", &Json::IsArray)) {

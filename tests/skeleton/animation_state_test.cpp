@@ -82,12 +82,16 @@ TEST(AnimationState, TracksAndQueues) {
         {"set 0 a loop; update 2.5; add 0 b 0; update 0.4", "a>b@2.900", "-"},
         {"set 0 a loop; update 2.5; add 0 b 0; update 0.6", "b>-@0.100", "-"},  // end of that loop
         {"set 0 a; add 0 b 0.3; update 0.4", "b>-@0.100", "-"},             // a positive delay
-        {"set 0 a; add 0 b -0.25; update 0.8", "b>-@0.050", "-"},           // before a's end
+        {"set 0 a; add 0 b -0.25; update 0.8", "a>b@0.800", "-"},           // below 0: as 0, at a's end
+        {"set 0 a; add 0 b -0.25; update 1.1", "b>-@0.100", "-"},
+        {"set 0 a loop; update 0.5; add 0 b -3; update 0.6", "b>-@0.100", "-"},
+        {"set 0 zero; update 0.2; add 0 b -1; update 0.1", "b>-@0.100", "-"},  // no length: at once
         {"set 0 a; add 0 b 0; add 0 c 0; update 1.6", "c>-@0.100", "-"},    // behind the last entry
         {"set 0 a; add 0 zero 0; add 0 b 0; update 1.1", "b>-@0.100", "-"}, // several in one step
         {"set 0 a; update 0.5; add 0 b 0; update 0.6", "b>-@0.100", "-"},
         {"set 0 a; update 3; add 0 b 0; update 0.1", "b>-@0.100", "-"},     // behind an ended entry
         {"set 0 a; add 0 b 0; set 0 c; update 5", "c>-@5.000", "-"},        // set drops the queue
+        {"set 0 a; add 0 b 0; add 0 c 0; set 0 b; add 0 a 0; add 0 c 0; update 1.6", "c>-@0.100", "-"},  // reused entries
         {"add 1 b 0", "-", "b>-@0.000"},                                    // empty track: at once
         {"add 1 b 0.5; update 0.25", "-", "b>-@0.000"},                     // waits for its delay
         {"add 1 b 0.5; update 0.75", "-", "b>-@0.250"},
@@ -154,6 +158,19 @@ TEST_F(Pose, HigherTracksOverrideWhereTheyKey) {
     EXPECT_NEAR(sk.bones[0].x, 10, 1e-4);         // nobody keys it: the pose stays
     step("update 0.25");
     EXPECT_NEAR(sk.bones[0].rotation, 67.5, 1e-4);
+}
+
+TEST_F(Pose, AnEndedEntryHoldsItsLastPoseUntilReplaced) {
+    step("set 0 a; update 0.5");
+    EXPECT_NEAR(sk.bones[0].rotation, 45, 1e-4);
+    for (float dt : {0.75f, 2.0f, 30.0f}) {
+        step("update " + std::to_string(dt));
+        EXPECT_NEAR(sk.bones[0].rotation, 90, 1e-4) << dt;
+        ASSERT_TRUE(st.getCurrent(0));
+        EXPECT_EQ(st.getCurrent(0)->getAnimation()->getName(), "a");
+    }
+    step("add 0 r30 0; update 0.1");  // behind an ended entry: at the next step
+    EXPECT_NEAR(sk.bones[0].rotation, 30, 1e-4);
 }
 
 TEST_F(Pose, AReplacedEntryGivesBackWhatOnlyItKeyed) {

@@ -159,6 +159,14 @@ TEST_F(SkeletonCache, AFullTableHandsOutUncachedData) {
     EXPECT_TRUE(std::any_of(s.begin(), s.end(), [](auto& l) { return l.find("cache is full") != std::string::npos; }));
     EXPECT_FALSE(eng::SettingsStore::getInstance()->hasKey("SpineDataFlag_fixture.atlas"));
     EXPECT_FALSE(eng::SettingsStore::getInstance()->hasKey("1001"));
+    EXPECT_EQ(eng::SettingsStore::getInstance()->getIntegerForKey("SpineIndex"), SkeletonDataCache::kSlotCount);
+
+    // Later atlases past the end: read again each time, said once, nothing written.
+    auto* again = make("fixture37.json", "fixture.atlas");
+    EXPECT_NE(again->getSkeletonData(), node->getSkeletonData());
+    s = story();
+    EXPECT_EQ(s, (std::vector<std::string>{"log Skeleton fixture37.json: IK constraints are read but not applied",
+                                           "log fixture.atlas Created From File "}));
 }
 
 // Mended: a hit whose slot holds no parsed data (placeholder, empty, another atlas's) is a miss.

@@ -1,12 +1,76 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
+#include <sstream>
 
 #include "skeleton/animation.h"
 #include "skeleton/skeleton.h"
 #include "test_support.h"
 
 using namespace skel;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SKELTEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKELTEST_ASAN 1
+#endif
+#endif
+#ifdef SKELTEST_ASAN
+// From the sanitizer's runtime (its header is not installed everywhere).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+// Bytes the heap hands out at the moment (the sanitizer's allocator counts its own).
+long long heapInUse() {
+#ifdef SKELTEST_ASAN
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    struct mallinfo2 m = mallinfo2();
+    return static_cast<long long>(m.uordblks + m.hblkhd);
+#endif
+}
+
+// Small files whose counts multiply: `bones` bones in a chain and as many empty animations; a
+// mesh of `vertices` vertices deformed by `keys` keys; `slots` slots reordered by as many keys.
+std::string manyBonesAndAnimations(int n) {
+    std::ostringstream o;
+    o << R"({"bones":[{"name":"b0"})";
+    for (int i = 1; i < n; ++i) o << R"(,{"name":"b)" << i << R"(","parent":"b)" << i - 1 << R"("})";
+    o << R"(],"animations":{)";
+    for (int i = 0; i < n; ++i) o << (i ? "," : "") << R"("a)" << i << R"(":{})";
+    o << "}}";
+    return o.str();
+}
+
+std::string bigMeshManyDeformKeys(int vertices, int keys) {
+    std::ostringstream o;
+    o << R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"m":)"
+      << R"({"type":"mesh","path":"tail","triangles":[0,1,2],"uvs":[)";
+    for (int i = 0; i < vertices * 2; ++i) o << (i ? "," : "") << (i % 2);
+    o << R"(],"vertices":[)";
+    for (int i = 0; i < vertices * 2; ++i) o << (i ? "," : "") << i % 7;
+    o << R"(]}}}},"animations":{"wobble":{"deform":{"default":{"s":{"m":[)";
+    for (int k = 0; k < keys; ++k) o << (k ? "," : "") << R"({"time":)" << k * 0.01 << "}";
+    o << "]}}}}}}";
+    return o.str();
+}
+
+std::string manySlotsManyDrawOrderKeys(int n) {
+    std::ostringstream o;
+    o << R"({"bones":[{"name":"r"}],"slots":[)";
+    for (int i = 0; i < n; ++i) o << (i ? "," : "") << R"({"name":"s)" << i << R"(","bone":"r"})";
+    o << R"(],"animations":{"shuffle":{"drawOrder":[)";
+    for (int k = 0; k < n; ++k) o << (k ? "," : "") << R"({"time":)" << k * 0.01 << R"(,"offsets":[{"slot":"s0","offset":1}]})";
+    o << "]}}}";
+    return o.str();
+}
+
+}  // namespace
 
 class Fixture : public ::testing::TestWithParam<const char*> {
 protected:
@@ -182,6 +246,41 @@ TEST_P(Fixture, SkinsSwapAttachmentsOfTheSameName) {
     EXPECT_FALSE(sk.setSkin("green"));
 }
 
+// Lookups by name see every byte at every length: names that share their first and last
+// bytes and differ only in the middle, or only in length, are told apart; the first of two
+// equal names wins.
+TEST(SkeletonJson, FindsByExactNameAtEveryLength) {
+    std::vector<std::string> names;
+    for (size_t n = 0; n <= 40; ++n) {
+        std::string a(n, 'x');
+        names.push_back(a);
+        if (n >= 3) {
+            a[n / 2] = 'y';
+            names.push_back(a);
+        }
+    }
+    std::ostringstream o;
+    o << R"({"bones":[)";
+    for (size_t i = 0; i < names.size(); ++i) o << (i ? "," : "") << R"({"name":")" << names[i] << R"("})";
+    o << R"(,{"name":"xxxx","x":5}],"animations":{)";
+    for (size_t i = 0; i < names.size(); ++i) o << (i ? "," : "") << '"' << names[i] << R"(":{})";
+    o << "}}";
+    SkeletonJson reader(nullptr);
+    auto data = reader.readSkeletonData(o.str());
+    ASSERT_TRUE(data) << reader.getError();
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(data->findBone(names[i]), int(i)) << "\"" << names[i] << "\"";
+        const Animation* a = data->findAnimation(names[i]);
+        ASSERT_TRUE(a) << names[i];
+        EXPECT_EQ(a->getName(), names[i]);
+    }
+    EXPECT_FLOAT_EQ(data->bones[size_t(data->findBone("xxxx"))].x, 0);  // the first "xxxx"
+    for (const char* missing : {"y", "xy", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "xxxyxxxxx", "X"}) {
+        EXPECT_EQ(data->findBone(missing), -1) << missing;
+        EXPECT_EQ(data->findAnimation(missing), nullptr) << missing;
+    }
+}
+
 TEST(SkeletonJson, ScaleAppliesToLengthsNotAngles) {
     auto data = skeltest::readFixture("fixture37.json", 2);
     ASSERT_TRUE(data);
@@ -208,14 +307,16 @@ TEST(SkeletonJson, OlderInheritFlagsMapToTransformModes) {
     }
 }
 
-// Bad input: a clear log line or error, and a skeleton that loads as far as it safely can.
+// Bad input: a clear log line or error, and a skeleton that loads as far as it safely can,
+// holding no more memory than its text is worth.
 TEST(SkeletonJson, BadInputLoadsWhatItSafelyCan) {
     const std::string good = skeltest::fixture("fixture37.json");
     struct Case {
         const char* what;
         std::string json;
         bool loads;
-        const char* logPart;  // in the log or the error
+        const char* logPart;  // in the log or the error; null: none needed
+        size_t animations = size_t(-1);  // how many load, when it matters
     } cases[] = {
         {"truncated", good.substr(0, good.size() / 2), false, "Invalid JSON"},
         {"not an object", "[1, 2, 3]", false, "not a JSON object"},
@@ -257,14 +358,43 @@ TEST(SkeletonJson, BadInputLoadsWhatItSafelyCan) {
         {"deform keys beyond the mesh",
          R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"b":{"type":"boundingbox","vertexCount":1,"vertices":[0,0]}}}},"animations":{"a":{"deform":{"default":{"s":{"b":[{"time":0},{"time":1,"offset":1,"vertices":[1,2]}]}}}}}})",
          true, "vertices out of range"},
+        {"deform vertices beyond float",
+         R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"b":{"type":"boundingbox","vertexCount":1,"vertices":[0,0]}}}},"animations":{"a":{"deform":{"default":{"s":{"b":[{"time":0,"vertices":[1e300,2]}]}}}}}})",
+         true, "vertices out of range"},
+        {"uv beyond float",
+         R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"tail":{"type":"mesh","uvs":[0,0,1e300,1,0,1],"triangles":[0,1,2],"vertices":[0,0,1,1,0,1]}}}}})",
+         true, "a uv is not a number"},
+        {"NaN spelled out", R"({"bones":[{"name":"r","x":NaN}]})", false, "Invalid JSON"},
+        {"mesh whose region is missing",
+         R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{"m":{"type":"mesh","path":"gone","uvs":[0,0,1,1,0,1],"triangles":[0,1,2],"vertices":[0,0,1,1,0,1]}}}}})",
+         true, "region \"gone\" not in the atlas"},
+        {"linked mesh without its parent",
+         R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r","attachment":"l"}],"skins":{"default":{"s":{"l":{"type":"linkedmesh","path":"tail","parent":"nobody"}}}}})",
+         true, "parent \"nobody\" not found"},
+        {"deform of a slot that is not there",
+         R"({"bones":[{"name":"r"}],"animations":{"a":{"deform":{"default":{"ghost":{"m":[{"time":0}]}}}}},"skins":{"default":{}}})",
+         true, "deform slot \"ghost\" not found", 1},
+        {"many bones times many animations", manyBonesAndAnimations(3000), true, nullptr, 3000},
+        {"a big mesh with many deform keys", bigMeshManyDeformKeys(60000, 300), true, "too many keys", 1},
+        {"many slots with many draw-order keys", manySlotsManyDrawOrderKeys(5000), true, "too many draw-order keys", 1},
     };
     for (auto& c : cases) {
         skeltest::LogCapture log;
         SkeletonJson reader(skeltest::fixtureAtlas());
+        long long heapBefore = heapInUse();
         auto data = reader.readSkeletonData(c.json, "bad.json");
+        long long held = heapInUse() - heapBefore;
         EXPECT_EQ(data != nullptr, c.loads) << c.what;
-        EXPECT_TRUE(log.contains(c.logPart) || reader.getError().find(c.logPart) != std::string::npos)
-            << c.what << ": " << reader.getError();
+        if (c.logPart) {
+            EXPECT_TRUE(log.contains(c.logPart) || reader.getError().find(c.logPart) != std::string::npos)
+                << c.what << ": " << reader.getError();
+        }
+        // What loaded is of the order of the text (its numbers expanded to floats), not of a
+        // product of its counts.
+        EXPECT_LT(held, 16 * static_cast<long long>(c.json.size()) + (1 << 20)) << c.what;
+        if (data && c.animations != size_t(-1)) {
+            EXPECT_EQ(data->animations.size(), c.animations) << c.what;
+        }
         if (data) {  // whatever loaded can be posed and played
             Skeleton sk(*data);
             for (auto& a : data->animations) a->apply(sk, 0.7f);
