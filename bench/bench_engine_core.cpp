@@ -2,6 +2,10 @@
 // The frame loop: an empty scene, 10,000 running actions, a scene of 1,000 nodes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "engine/actions/actions.h"
 #include "engine/render/draw_list.h"
 #include "engine/scene/director.h"
@@ -57,6 +61,38 @@ void BM_ActionManager(benchmark::State& state) {
     d->reset();
 }
 BENCHMARK(BM_ActionManager)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// 10,000 nodes whose sequences end and start the next one from their last call-back, the
+// shape of the walk routes and idle queues: every frame some targets lose their oldest
+// action (the sequence that ended) and take a new place in the stepping order. Arg: how many
+// sequences end per frame (of 10,000).
+void BM_ActionChurn(benchmark::State& state) {
+    constexpr int kNodes = 10000;
+    Scene* s = freshScene();
+    const int perFrame = static_cast<int>(state.range(0));
+    // Lengths spread so that about perFrame sequences end in each frame.
+    const int spreadFrames = std::max(1, kNodes / std::max(1, perFrame));
+    std::vector<Node*> nodes;
+    std::function<void(Node*)> start = [&](Node* n) {
+        float d = static_cast<float>(spreadFrames) * kDt;
+        n->runAction(Sequence::create({MoveBy::create(d, Vec2(1, 0)), CallFunc::create([&start, n] { start(n); })}));
+    };
+    for (int i = 0; i < kNodes; ++i) {
+        Node* n = Node::create();
+        s->addChild(n);
+        nodes.push_back(n);
+    }
+    Director* d = Director::getInstance();
+    // Stagger the starts so that the ends spread over the frames.
+    for (int i = 0; i < kNodes; ++i) {
+        if (i % std::max(1, perFrame) == 0 && i > 0) d->mainLoop(kDt);
+        start(nodes[static_cast<size_t>(i)]);
+    }
+    for (auto _ : state) d->mainLoop(kDt);
+    state.SetItemsProcessed(state.iterations());  // frames
+    d->reset();
+}
+BENCHMARK(BM_ActionChurn)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // 1,000 sprites in 10 layers of 100, one timer and a handful of actions like a screen's;
 // arg 0: the frame only, arg 1: the frame and the draw list (no pixels).

@@ -201,12 +201,11 @@ bool RotateTo::init(float d, float degX, float degY) {
     return initWithDuration(d);
 }
 namespace {
-// Start angle folded into (-360, 360) and the shorter way from it to `dst`.
+// Start angle folded into (-360, 360) and the shorter way from it to `dst`, whatever turns
+// either angle holds (a target of 540 from 0 is half a turn, not one and a half).
 void shortestTurn(float current, float dst, float& start, float& diff) {
     start = std::fmod(current, 360.0f);
-    diff = dst - start;
-    if (diff > 180) diff -= 360;
-    if (diff < -180) diff += 360;
+    diff = std::remainder(dst - start, 360.0f);
 }
 }  // namespace
 void RotateTo::startWithTarget(Node* target) {

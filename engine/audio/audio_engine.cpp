@@ -35,7 +35,21 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
 
 AudioBackend* AudioEngine::getBackend() const { return backend_.get(); }
 
+// One-shot effects end by themselves and nobody stops them, so their ids would pile up for
+// the whole session. Once the table has doubled since the last sweep, the ids whose sound
+// has ended are forgotten: for them stopEffect and isEffectPlaying behave exactly as before
+// (nothing to stop, not playing). Doubling keeps the sweeps' cost constant per effect.
+void AudioEngine::forgetFinishedEffects() {
+    // A loop is kept until it is stopped, even by a backend that cannot tell what plays.
+    std::erase_if(effects_, [this](const auto& kv) {
+        const Effect& e = kv.second;
+        return e.backendId == 0 || (!e.loop && !backend_->isEffectPlaying(e.backendId));
+    });
+    sweepAt_ = std::max(kFirstSweep, effects_.size() * 2);
+}
+
 unsigned AudioEngine::playEffect(const std::string& file, bool loop) {
+    if (effects_.size() >= sweepAt_) forgetFinishedEffects();
     unsigned id = nextId_++;
     if (nextId_ == 0) nextId_ = 1;  // after four billion effects, still never 0
     trace::emit("sound", {{"file", file}, {"id", id}, {"loop", loop}, {"volume", forTrace(effectsVolume_)}});
@@ -43,10 +57,10 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop) {
     if (path.empty()) {
         // A silent sound: the game holds an id like any other and goes on unchanged.
         assertLog("missing sound \"%s\"", file.c_str());
-        effects_[id] = 0;
+        effects_[id] = {0, loop};
         return id;
     }
-    effects_[id] = backend_->playEffect(path, loop, effectsVolume_);
+    effects_[id] = {backend_->playEffect(path, loop, effectsVolume_), loop};
     return id;
 }
 
@@ -54,7 +68,7 @@ void AudioEngine::stopEffect(unsigned id) {
     trace::emit("sound_stop", {{"id", id}});
     auto it = effects_.find(id);
     if (it == effects_.end()) return;
-    if (it->second != 0) backend_->stopEffect(it->second);
+    if (it->second.backendId != 0) backend_->stopEffect(it->second.backendId);
     effects_.erase(it);
 }
 
@@ -92,7 +106,7 @@ float AudioEngine::getEffectsVolume() const { return effectsVolume_; }
 
 bool AudioEngine::isEffectPlaying(unsigned id) const {
     auto it = effects_.find(id);
-    return it != effects_.end() && it->second != 0 && backend_->isEffectPlaying(it->second);
+    return it != effects_.end() && it->second.backendId != 0 && backend_->isEffectPlaying(it->second.backendId);
 }
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 // recording backend is used. Every call is traced ("sound", "sound_stop", "music", ...).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -40,13 +41,23 @@ public:
     float getEffectsVolume() const;
     // False for unknown, stopped, finished and silent (missing-file) effects.
     bool isEffectPlaying(unsigned id) const;
+    // How many effect ids are still remembered (playing ones, and finished ones not yet
+    // forgotten); it stays bounded however many one-shot effects a long session plays.
+    size_t trackedEffectCount() const { return effects_.size(); }
 
 private:
     AudioEngine();
+    void forgetFinishedEffects();
     std::unique_ptr<AudioBackend> backend_;
     // Our ids (what the game holds) to the backend's; 0 marks a silent effect of a missing file.
-    std::unordered_map<unsigned, unsigned> effects_;
+    struct Effect {
+        unsigned backendId;
+        bool loop;
+    };
+    std::unordered_map<unsigned, Effect> effects_;
     unsigned nextId_ = 1;
+    size_t sweepAt_ = kFirstSweep;
+    static constexpr size_t kFirstSweep = 256;
     float musicVolume_ = 1;
     float effectsVolume_ = 1;
 };

@@ -33,6 +33,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
             spare_.pop_back();
         }
         e->target = target;
+        e->oldest = nextSerial_;  // the serial of the slot added below
         e->paused = paused;
         e->retired = false;
         e->live = 0;
@@ -41,7 +42,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         byTarget_[target] = e;
     }
     action->retain();
-    e->slots.push_back({action, true});
+    e->slots.push_back({action, nextSerial_++, true});
     ++e->live;
     if (inPass_ && !e->paused) ++freshDuringPass_;
     action->startWithTarget(target);
@@ -146,6 +147,8 @@ void ActionManager::stepEntry(Entry& e, float dt, bool freshOnly) {
 void ActionManager::update(float dt) { pass(dt, false); }
 
 void ActionManager::pass(float dt, bool freshOnly) {
+    // Actions removed between passes may have changed which target goes first.
+    if (needsCompact_ && !inPass_) compact();
     inPass_ = true;
     freshDuringPass_ = 0;
     // Targets that receive their first action during the pass are appended and reached here.
@@ -168,6 +171,12 @@ void ActionManager::pass(float dt, bool freshOnly) {
 void ActionManager::compact() {
     needsCompact_ = false;
     std::vector<Node*> toRelease;
+    // Slots stay in the order they were added, so a target's oldest running action is its
+    // first slot. A target that lost its oldest action has a later one now and moves back;
+    // the others keep their order (their oldest actions did not change, and targets that got
+    // their first action in this pass come after them all). So the moved ones are taken out,
+    // sorted among themselves and merged back: serials are unique, the order is total.
+    moved_.clear();
     size_t w = 0;
     for (size_t r = 0; r < order_.size(); ++r) {
         Entry* e = order_[r];
@@ -182,7 +191,29 @@ void ActionManager::compact() {
             e->slots.erase(std::remove_if(e->slots.begin(), e->slots.end(),
                                           [](const Slot& s) { return s.action == nullptr; }),
                            e->slots.end());
+        const uint64_t oldest = e->slots.front().serial;
+        if (oldest != e->oldest) {
+            e->oldest = oldest;
+            moved_.push_back(e);
+            continue;
+        }
         order_[w++] = e;
+    }
+    if (!moved_.empty()) {
+        auto earlier = [](const Entry* a, const Entry* b) { return a->oldest < b->oldest; };
+        std::sort(moved_.begin(), moved_.end(), earlier);
+        // Merge from the back into the room the moved entries left (no allocation).
+        size_t i = w, j = moved_.size(), dst = w + moved_.size();
+        order_.resize(dst);
+        while (j > 0) {
+            if (i > 0 && earlier(moved_[j - 1], order_[i - 1])) {
+                order_[--dst] = order_[--i];
+            } else {
+                order_[--dst] = moved_[--j];
+            }
+        }
+        w += moved_.size();
+        moved_.clear();
     }
     order_.resize(w);
     // Last: a release may delete a node, whose destructor may call back into this manager.

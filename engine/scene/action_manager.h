@@ -2,14 +2,18 @@
 //
 // Order within a frame: targets in the order in which they received their oldest running
 // action, each target's actions in the order they were added; so same-frame steps of
-// different sequences always run in one reproducible order. An action added during the
-// frame's action pass still takes its zero-length first step in that frame (after the
-// targets already passed). The manager retains each target while it has actions, and each
-// action until it finishes or is stopped. Nothing is allocated per frame while the set of
+// different sequences always run in one reproducible order. When a target's oldest action
+// finishes or is stopped, the target takes the place its next-oldest action gives it (a
+// node whose finished sequence started a new one goes after the nodes whose actions are
+// older), from the next pass on. An action added during the frame's action pass still
+// takes its zero-length first step in that frame (after the targets already passed). The
+// manager retains each target while it has actions, and each action until it finishes or is
+// stopped. Nothing is allocated per frame while the set of
 // actions stays the same.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -48,12 +52,14 @@ public:
 private:
     struct Slot {
         Action* action = nullptr;  // null once removed
+        uint64_t serial = 0;       // when it was added (one counter for every target)
         bool fresh = true;         // its zero-length first step is still due
     };
     struct Entry {
         Node* target = nullptr;    // retained while the entry is in byTarget_
         std::vector<Slot> slots;
         size_t live = 0;
+        uint64_t oldest = 0;       // serial of the oldest running action, as of the last compaction
         bool paused = false;
         bool retired = false;      // no actions left; removed from order_ at the next compaction
     };
@@ -67,6 +73,8 @@ private:
     std::vector<Entry*> order_;  // stepping order
     std::unordered_map<const Node*, Entry*> byTarget_;
     std::vector<Entry*> spare_;  // recycled entries, so steady churn does not allocate
+    std::vector<Entry*> moved_;  // compaction's scratch list, kept for its capacity
+    uint64_t nextSerial_ = 1;
     bool inPass_ = false;
     bool needsCompact_ = false;
     size_t freshDuringPass_ = 0;

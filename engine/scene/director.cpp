@@ -37,7 +37,11 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene) {
     if (!scene) return;
-    if (scene == running_.get() || scene == pending_.get()) {
+    // A fade into the scene that already runs would release that scene at its end and leave
+    // the game on a scene that no longer runs; like a plain repeat request, it is refused.
+    auto* fade = dynamic_cast<TransitionFade*>(scene);
+    Scene* shown = fade ? fade->getInScene() : scene;
+    if (shown == running_.get() || scene == pending_.get()) {
         assertLog("Director::replaceScene: that scene is already running or waiting");
         return;
     }

@@ -4,9 +4,10 @@
 //   1. the scheduler's timers, 2. the actions, 3. a running transition's progress,
 //   4. pending scene switches (the safe point: no callback of the old scene is on the
 //      stack), 5. the autorelease pool is drained.
-// Scene switches asked for during a frame (or between frames) happen at step 4 of the next
-// safe point. A new scene enters (onEnter) there; its actions and timers take their first,
-// zero-length step in the following frame. With a fade of t seconds both scenes run for the
+// Scene switches asked for during a frame happen at step 4 of that frame (the safe point);
+// asked for between frames, at settleBetweenFrames(). A new scene enters (onEnter) there;
+// its actions take their zero-length first step and its timers' clocks start at that moment,
+// and both advance by dt from the following frame on, like anything started during a frame. With a fade of t seconds both scenes run for the
 // whole fade, touch and back key are off, and the old scene is released (onExit, cleanup)
 // at the safe point of the frame in which the fade ends. A switch asked for during a fade
 // waits for its end; a later request replaces an earlier waiting one.

@@ -130,9 +130,9 @@ void Scheduler::tick(Timer* t, float dt) {
             fn(arg);
             if (!t->removed && t->generation == gen && !t->fn) t->fn = std::move(fn);
         }
-        bool changed = t->removed || t->generation != gen;
         target->release();
-        if (changed) return;
+        // Read after the release: a node freed by it has dropped its timers, this one too.
+        if (t->removed || t->generation != gen) return;
         if (t->runsLeft != kRepeatForever && --t->runsLeft == 0) {
             remove(t);
             return;

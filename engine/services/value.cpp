@@ -234,12 +234,27 @@ Value convert(const pugi::xml_node& n, int depth) {
 
 Value parseDocument(const std::string& xml) {
     pugi::xml_document doc;
-    pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    // As a fragment, so that text outside the root stays in the tree to be refused below
+    // (otherwise the parser drops it without a word).
+    pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size(),
+                                               pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_fragment);
     if (!r) {
         throw PlistError{std::string("not well-formed XML (") + r.description() + " at byte " +
                          std::to_string(r.offset) + ")"};
     }
-    pugi::xml_node root = doc.document_element();
+    // A well-formed document has one root element and, around it, nothing but comments and
+    // white space: a file with two writes run together, or junk appended, is refused rather
+    // than half-read.
+    pugi::xml_node root;
+    for (pugi::xml_node c : doc.children()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+            if (!trim(c.value()).empty()) throw PlistError{"not well-formed XML (text outside the root element)"};
+        } else if (c.type() == pugi::node_element) {
+            if (root) throw PlistError{"not well-formed XML (more than one root element)"};
+            root = c;
+        }
+    }
+    if (!root) throw PlistError{"not well-formed XML (no root element)"};
     if (std::string_view(root.name()) != "plist") throw PlistError{"root element is not <plist>"};
     pugi::xml_node value;
     for (pugi::xml_node c : root.children()) {
@@ -290,6 +305,9 @@ Vec2 pointFromString(const std::string& s) {
     if (comma == std::string_view::npos) return {};
     double x = 0, y = 0;
     if (!parseDouble(t.substr(0, comma), x) || !parseDouble(t.substr(comma + 1), y)) return {};
+    // "nan" and "inf" parse as numbers, and out-of-range values overflow the float; none is a
+    // place a shape or an emitter can be put, and a NaN corner poisons a physics world.
+    if (!std::isfinite(static_cast<float>(x)) || !std::isfinite(static_cast<float>(y))) return {};
     return Vec2(static_cast<float>(x), static_cast<float>(y));
 }
 

@@ -60,7 +60,7 @@ private:
 Value parsePlist(const std::string& xml, const std::string& nameForLog = {});
 // The root dictionary of an asset property list; empty map on any failure.
 ValueMap getValueMapFromFile(const std::string& assetName);
-// "{x,y}" to a point; (0,0) when malformed.
+// "{x,y}" to a point; (0,0) when malformed or not finite.
 Vec2 pointFromString(const std::string& s);
 
 }  // namespace eng

@@ -1,7 +1,10 @@
 // Action timing at frame granularity (1/60 s frames), easings, counts and stop behaviour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <random>
 
 #include "engine/actions/actions.h"
 #include "engine_fixture.h"
@@ -184,6 +187,15 @@ TEST(Easing, CurvesAtKnownPoints) {
         {"elasticOut 0", [](float t) { return easing::elasticOut(t, 0.3f); }, 0, 0},
         {"elasticOut 1", [](float t) { return easing::elasticOut(t, 0.3f); }, 1, 1},
         {"elasticInOut .5", [](float t) { return easing::elasticInOut(t, 0.3f); }, 0.5f, 0.5f},
+        // Off the middle, where a wrong overshoot constant, half or period shows.
+        {"backInOut .25", easing::backInOut, 0.25f, -0.0996818f},
+        {"backInOut .75", easing::backInOut, 0.75f, 1.0996818f},
+        {"elasticIn .25", [](float t) { return easing::elasticIn(t, 0.3f); }, 0.25f, -0.0055243f},
+        {"elasticOut .1 (the first crest)", [](float t) { return easing::elasticOut(t, 0.3f); }, 0.1f, 1.25f},
+        {"elasticOut .25", [](float t) { return easing::elasticOut(t, 0.3f); }, 0.25f, 0.9116117f},
+        {"elasticOut .5, period .45", [](float t) { return easing::elasticOut(t, 0.45f); }, 0.5f, 0.9760611f},
+        {"elasticInOut .25", [](float t) { return easing::elasticInOut(t, 0.3f); }, 0.25f, -0.0078125f},
+        {"elasticInOut .75", [](float t) { return easing::elasticInOut(t, 0.3f); }, 0.75f, 1.0078125f},
     };
     for (const auto& p : points) EXPECT_NEAR(p.f(p.t), p.expected, 1e-5) << p.name;
 }
@@ -207,11 +219,26 @@ TEST_F(Fixture, ScaleRotateAndFadeEndExactly) {
 }
 
 TEST_F(Fixture, RotateToTakesTheShorterWay) {
-    Node* n = addNode();
-    n->setRotation(350);
-    n->runAction(RotateTo::create(1, 10));
-    frames(31);
-    EXPECT_NEAR(n->getRotation(), 360.0f, 1e-3);  // 350 -> 360 rather than back through 180
+    struct Case { float from, to, halfway, end; };
+    const Case cases[] = {
+        {350, 10, 360, 370},     // forward through 360 rather than back through 180
+        {10, 350, 0, -10},       // and back through 0
+        {0, 900, 90, 180},       // two and a half turns round is still half a turn away
+        {300, -300, 360, 420},   // -300 is 60: 120 degrees forward, not 240 back
+        {-720, 90, -675, -630},  // whole turns of the start are dropped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        TearDown();
+        SetUp();
+        Node* n = addNode();
+        n->setRotation(c.from);
+        n->runAction(RotateTo::create(1, c.to));
+        frames(31);
+        EXPECT_NEAR(std::remainder(n->getRotation() - c.halfway, 360.0f), 0, 1e-3) << n->getRotation();
+        frames(30);
+        EXPECT_NEAR(std::remainder(n->getRotation() - c.end, 360.0f), 0, 1e-3) << n->getRotation();
+    }
 }
 
 TEST_F(Fixture, SameFrameStepsFollowTheOrderTargetsGotTheirOldestAction) {
@@ -223,6 +250,126 @@ TEST_F(Fixture, SameFrameStepsFollowTheOrderTargetsGotTheirOldestAction) {
     b->runAction(Sequence::create({DelayTime::create(0.5f), mark("b2")}));
     frames(31);
     EXPECT_EQ(events, (Events{{"b1", 30}, {"b2", 30}, {"a", 30}}));
+}
+
+// A target whose oldest action ends takes the place of its next-oldest one: a node whose
+// finished sequence started a new one, or whose long action was stopped, goes after a node
+// that has been running one action since before.
+TEST_F(Fixture, ATargetMovesBackWhenItsOldestActionEnds) {
+    struct Case {
+        const char* name;
+        bool stopTheLongOne;  // else: A's first sequence starts A's second at its end
+        Events expected;
+    };
+    const Case cases[] = {
+        {"a finished sequence starts the next one", false, {{"b", 60}, {"a", 60}}},
+        {"the oldest action is stopped between frames", true, {{"b", 60}, {"a", 60}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        events.clear();
+        Node* a = addNode();
+        Node* b = addNode();
+        Action* longOne = nullptr;
+        if (c.stopTheLongOne) {
+            longOne = a->runAction(DelayTime::create(5));
+            b->runAction(Sequence::create({DelayTime::create(1), mark("b")}));
+            a->runAction(Sequence::create({DelayTime::create(1), mark("a")}));
+        } else {
+            a->runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([this, a] {
+                                               a->runAction(Sequence::create({DelayTime::create(0.5f), mark("a")}));
+                                           })}));
+            b->runAction(Sequence::create({DelayTime::create(1), mark("b")}));
+        }
+        frames(10);
+        if (longOne) a->stopAction(longOne);
+        frames(60);
+        EXPECT_EQ(events, c.expected);
+    }
+    // While the long action runs, A keeps its place in front of B.
+    TearDown();
+    SetUp();
+    events.clear();
+    Node* a = addNode();
+    Node* b = addNode();
+    a->runAction(DelayTime::create(5));
+    b->runAction(Sequence::create({DelayTime::create(1), mark("b")}));
+    a->runAction(Sequence::create({DelayTime::create(1), mark("a")}));
+    frames(70);
+    EXPECT_EQ(events, (Events{{"a", 60}, {"b", 60}}));
+}
+
+// An action that reports its target's number on every step, so a frame shows the order in
+// which targets were stepped.
+class OrderProbe : public ActionInterval {
+public:
+    static OrderProbe* create(float d, int who, std::vector<int>* seen) {
+        auto* p = createAndInit<OrderProbe>(d);
+        p->who_ = who;
+        p->seen_ = seen;
+        return p;
+    }
+    bool init(float d) { return initWithDuration(d); }
+    void update(float) override { seen_->push_back(who_); }
+    OrderProbe* clone() const override { return create(duration_, who_, seen_); }
+
+private:
+    int who_ = 0;
+    std::vector<int>* seen_ = nullptr;
+};
+
+// Many targets gaining, finishing and losing actions at random: every frame, the targets are
+// stepped in the order of their oldest running action, as a plain model of the rule says.
+TEST_F(Fixture, SteppingOrderFollowsTheOldestRunningActionUnderChurn) {
+    constexpr int kTargets = 24;
+    struct Running { uint64_t serial; int lastFrame; Action* action; };
+    std::map<int, std::vector<Running>> model;  // target -> its running actions
+    std::vector<Node*> nodes;
+    for (int i = 0; i < kTargets; ++i) nodes.push_back(addNode());
+    std::vector<int> seen;
+    std::mt19937 rng(1226);
+    uint64_t serial = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        // Between frames: start a few actions and stop one now and then.
+        for (int k = static_cast<int>(rng() % 3); k > 0; --k) {
+            int who = static_cast<int>(rng() % kTargets);
+            int length = 1 + static_cast<int>(rng() % 12);  // frames after the start frame
+            Action* a = nodes[static_cast<size_t>(who)]->runAction(
+                OrderProbe::create(static_cast<float>(length) * kDt, who, &seen));
+            model[who].push_back({++serial, frame + length, a});
+        }
+        if (rng() % 4 == 0 && !model.empty()) {
+            auto it = std::next(model.begin(), static_cast<long>(rng() % model.size()));
+            auto& list = it->second;
+            size_t pick = rng() % list.size();
+            nodes[static_cast<size_t>(it->first)]->stopAction(list[pick].action);
+            list.erase(list.begin() + static_cast<long>(pick));
+            if (list.empty()) model.erase(it);
+        }
+        // The order the model expects for this frame.
+        std::vector<std::pair<uint64_t, int>> keyed;
+        for (const auto& [who, list] : model) keyed.emplace_back(list.front().serial, who);
+        std::sort(keyed.begin(), keyed.end());
+        std::vector<int> expected;
+        for (const auto& [key, who] : keyed) expected.push_back(who);
+
+        seen.clear();
+        frames(1);
+        std::vector<int> order;  // targets by their first step in the frame
+        for (int who : seen)
+            if (std::find(order.begin(), order.end(), who) == order.end()) order.push_back(who);
+        ASSERT_EQ(order, expected) << "frame " << frame;
+
+        // Actions whose time ran out in this frame have finished.
+        for (auto it = model.begin(); it != model.end();) {
+            auto& list = it->second;
+            list.erase(std::remove_if(list.begin(), list.end(), [&](const Running& r) { return r.lastFrame <= frame; }),
+                       list.end());
+            it = list.empty() ? model.erase(it) : std::next(it);
+        }
+    }
 }
 
 TEST_F(Fixture, ActionAddedToATargetAlreadySteppedStillStepsThisFrame) {

@@ -1,6 +1,7 @@
 // Scene switching, fades, the frame loop and coordinates.
 #include <gtest/gtest.h>
 
+#include "engine/base/log.h"
 #include "engine/input/input_dispatcher.h"
 #include "engine/render/draw_list.h"
 #include "engine/scene/director.h"
@@ -111,6 +112,32 @@ TEST_F(DirectorTest, ReplacementAskedDuringAFadeWaitsAndTheLatestWins) {
     EXPECT_TRUE(has("C freed"));
     EXPECT_TRUE(has("D enter"));
     EXPECT_TRUE(has("B exit"));
+}
+
+// Asking for the scene that already runs (directly or as the fade's incoming scene) is a
+// mistake that would otherwise exit and clean up the running scene and leave the game on a
+// dead one: it is refused with an assertion line, and the scene keeps running.
+TEST_F(DirectorTest, AskingForTheRunningSceneAgainIsRefusedAndItKeepsRunning) {
+    std::vector<std::string> asserts;
+    setLogSink([&](LogKind kind, const std::string& text) {
+        if (kind == LogKind::Assert) asserts.push_back(text);
+    });
+    auto* a = Screen::create("A", &log);
+    Scene* sa = wrap(a);
+    d->replaceScene(sa);
+    frames(1);
+    for (bool withFade : {false, true}) {
+        SCOPED_TRACE(withFade ? "fade" : "direct");
+        asserts.clear();
+        d->replaceScene(withFade ? TransitionFade::create(0.5f, sa) : sa);
+        frames(60);
+        EXPECT_EQ(asserts.size(), 1u);
+        EXPECT_FALSE(has("A exit"));
+        EXPECT_TRUE(a->isRunning());
+        EXPECT_EQ(d->getRunningScene(), sa);
+        EXPECT_FALSE(d->isTransitioning());
+    }
+    setLogSink(nullptr);
 }
 
 TEST_F(DirectorTest, InputIsOffDuringAFadeAndComesBack) {

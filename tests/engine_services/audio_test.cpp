@@ -140,3 +140,30 @@ TEST_F(AudioTest, ANewBackendGetsTheCurrentVolumesAndOldIdsStayHarmless) {
     EXPECT_TRUE(next->calls().empty());
     EXPECT_NE(audio->playEffect("click.mp3"), old);
 }
+
+// A long session plays one-shot effects that nobody stops. Their ids must not pile up, and
+// forgetting them must change nothing the game sees: a loop started long ago still stops,
+// effects still playing still play, and stopping an old finished id stays harmless.
+TEST_F(AudioTest, FinishedOneShotsAreForgottenButLoopsAndPlayingEffectsAreNot) {
+    Capture cap;
+    const unsigned loop = audio->playEffect("loop water.mp3", true);
+    const unsigned firstShot = audio->playEffect("click.mp3");
+    rec->finishOneShots();
+    size_t most = 0;
+    for (int i = 0; i < 5000; ++i) {
+        audio->playEffect(i % 7 ? "click.mp3" : "missing.mp3");
+        if (i % 50 == 49) rec->finishOneShots();
+        most = std::max(most, audio->trackedEffectCount());
+    }
+    const unsigned lastShot = audio->playEffect("click.mp3");
+    EXPECT_LT(most, 1000u) << "finished one-shots pile up";
+    EXPECT_TRUE(audio->isEffectPlaying(loop));
+    EXPECT_TRUE(audio->isEffectPlaying(lastShot));  // started after the last finish
+    EXPECT_FALSE(audio->isEffectPlaying(firstShot));
+    audio->stopEffect(firstShot);  // long forgotten: harmless
+    rec->clearCalls();
+    audio->stopEffect(loop);
+    ASSERT_EQ(rec->calls().size(), 1u);
+    EXPECT_EQ(rec->calls()[0].kind, RecordingAudioBackend::CallKind::StopEffect);
+    EXPECT_EQ(rec->loopingCount(), 0u);
+}

@@ -97,6 +97,10 @@ TEST(Plist, BadFilesGiveOneAssertLineNamingFileAndProblemAndAnEmptyResult) {
         {"truncated", valid.substr(0, valid.size() - 20), "not well-formed"},
         {"truncated mid tag", valid.substr(0, valid.find("<string>") + 4), "not well-formed"},
         {"empty text", "", "not well-formed"},
+        {"junk after the root", valid + "junk", "not well-formed"},
+        {"two files run together", valid + valid, "not well-formed"},
+        {"an element after the root", valid + "<true/>", "not well-formed"},
+        {"text before the root", "junk" + valid.substr(valid.find("<plist")), "not well-formed"},
         {"unknown element", plist("<dict><key>a</key><float>1</float></dict>"), "unknown element <float>"},
         {"key without value", plist("<dict><key>a</key><key>b</key><true/></dict>"), "dict key 'a' has no value"},
         {"last key without value", plist("<dict><key>a</key></dict>"), "dict key 'a' has no value"},
@@ -157,6 +161,9 @@ TEST(Plist, PointFromString) {
         {"{1,2,3}", {0, 0}},
         {"{1,2", {0, 0}},
         {"", {0, 0}},
+        {"{nan,1}", {0, 0}},
+        {"{1,-inf}", {0, 0}},
+        {"{1e39,2}", {0, 0}},  // beyond a float
     };
     for (const auto& c : cases) {
         EXPECT_EQ(eng::pointFromString(c.text), c.expected) << c.text;

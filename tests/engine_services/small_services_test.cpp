@@ -116,3 +116,33 @@ TEST(Device, LanguageCodeFromOverrideOrLocale) {
     eng::Device::setLanguageCode("");
     EXPECT_EQ(eng::Device::getLanguageCode(), "en");
 }
+
+// Trace and dump lines must stay valid JSON whatever bytes a file name, a stored value or a
+// log text holds: control characters are escaped, UTF-8 passes through, anything that is
+// not UTF-8 becomes U+FFFD byte by byte.
+TEST(TraceText, EveryStringBecomesValidJson) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string json;
+    } cases[] = {
+        {"plain", "PLAY", "\"PLAY\""},
+        {"quotes, backslash, controls", "a\"b\\c\n\t\x01", "\"a\\\"b\\\\c\\n\\t\\u0001\""},
+        {"two-, three- and four-byte UTF-8", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\xBC", "\"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\xBC\""},
+        {"Latin-1 byte", "caf\xE9.mp3", "\"caf\\ufffd.mp3\""},
+        {"stray continuation byte", "a\x80z", "\"a\\ufffdz\""},
+        {"sequence cut off by the end", "ok\xE2\x82", "\"ok\\ufffd\\ufffd\""},
+        {"sequence cut off by ASCII", "\xE2\x82z", "\"\\ufffd\\ufffdz\""},
+        {"overlong slash", "\xC0\xAF", "\"\\ufffd\\ufffd\""},
+        {"overlong three bytes", "\xE0\x80\xAF", "\"\\ufffd\\ufffd\\ufffd\""},
+        {"surrogate", "\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},
+        {"highest code point", "\xF4\x8F\xBF\xBF", "\"\xF4\x8F\xBF\xBF\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(eng::trace::jsonEscape(c.text), c.json) << c.what;
+
+    Capture cap;
+    eng::trace::emit("log", {{"text", std::string("bad \xFF byte")}});
+    ASSERT_EQ(cap.trace.size(), 1u);
+    EXPECT_EQ(cap.trace[0], R"({"t":0.000,"ev":"log","text":"bad \ufffd byte"})");
+}
