@@ -8,8 +8,7 @@
 // older), from the next pass on. An action added during the frame's action pass still
 // takes its zero-length first step in that frame (after the targets already passed). The
 // manager retains each target while it has actions, and each action until it finishes or is
-// stopped. Nothing is allocated per frame while the set of
-// actions stays the same.
+// stopped. Nothing is allocated per frame while the set of actions stays the same.
 #pragma once
 
 #include <cstddef>
