@@ -107,47 +107,57 @@ TEST(Window, ShowsTheSamePictureAsTheHeadlessRenderer) {
     }
 }
 
+namespace {
+
+// The showcase scene in a window of w x h for `seconds`, its last frame saved to a
+// temporary file named after `what`.
+desktop::DesktopConfig showcaseWindow(int w, int h, double seconds, const char* what) {
+    desktop::DesktopConfig cfg;
+    cfg.width = w;
+    cfg.height = h;
+    cfg.quitAfterSeconds = seconds;
+    cfg.screenshotPath = (std::filesystem::temp_directory_path() /
+                          ("wardlebee-window-" + std::string(what) + "-" + std::to_string(::getpid()) + ".png"))
+                             .string();
+    std::filesystem::remove(cfg.screenshotPath);
+    cfg.onFirstSurface = [](int, int) { Director::getInstance()->runWithScene(render_scenes::showcaseScene()); };
+    return cfg;
+}
+
+// Reads and removes a window's saved frame; an empty image when it cannot be read.
+Image takeShot(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Image img;
+    if (!decodePng(bytes.data(), bytes.size(), img.width, img.height, img.rgba)) img = Image{};
+    std::filesystem::remove(path);
+    return img;
+}
+
+}  // namespace
+
 TEST(Window, OpensDrawsScreenshotsAndQuits) {
     REQUIRE_DISPLAY();
-    const std::string shot = (std::filesystem::temp_directory_path() /
-                              ("wardlebee-window-smoke-" + std::to_string(::getpid()) + ".png")).string();
-    std::filesystem::remove(shot);
     Director::getInstance()->reset();
-    desktop::DesktopConfig cfg;
-    cfg.width = 640;
-    cfg.height = 480;
-    cfg.quitAfterSeconds = 1.0;
-    cfg.screenshotPath = shot;
-    cfg.onFirstSurface = [](int, int) { Director::getInstance()->runWithScene(render_scenes::showcaseScene()); };
+    const desktop::DesktopConfig cfg = showcaseWindow(640, 480, 1.0, "smoke");
     desktop::DesktopRunStats stats;
     ASSERT_EQ(desktop::runDesktopWindow(cfg, &stats), 0);
     Director::getInstance()->reset();
     EXPECT_GT(stats.frames, 10);
     ASSERT_TRUE(stats.screenshotWritten);
 
-    std::ifstream in(shot, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Image img;
-    ASSERT_TRUE(decodePng(bytes.data(), bytes.size(), img.width, img.height, img.rgba));
+    const Image img = takeShot(cfg.screenshotPath);
     EXPECT_EQ(img.width, 640);
     EXPECT_EQ(img.height, 480);
     EXPECT_TRUE(notBlank(img));
-    std::filesystem::remove(shot);
 }
 
 // A lost drawing device (SDL_RENDER_DEVICE_RESET) takes every uploaded picture with it: the
 // window uploads them again, tells the game once, and goes on drawing the same scene.
 TEST(Window, ALostDrawingDeviceIsMadeGoodAndReported) {
     REQUIRE_DISPLAY();
-    const std::string shot = (std::filesystem::temp_directory_path() /
-                              ("wardlebee-window-reset-" + std::to_string(::getpid()) + ".png")).string();
     Director::getInstance()->reset();
-    desktop::DesktopConfig cfg;
-    cfg.width = 320;
-    cfg.height = 240;
-    cfg.quitAfterSeconds = 0.6;
-    cfg.screenshotPath = shot;
-    cfg.onFirstSurface = [](int, int) { Director::getInstance()->runWithScene(render_scenes::showcaseScene()); };
+    desktop::DesktopConfig cfg = showcaseWindow(320, 240, 0.6, "reset");
     int recreated = 0, frames = 0;
     cfg.onSurfaceRecreated = [&](int w, int h) {
         ++recreated;
@@ -167,12 +177,9 @@ TEST(Window, ALostDrawingDeviceIsMadeGoodAndReported) {
     Director::getInstance()->reset();
     EXPECT_EQ(recreated, 1);
     ASSERT_TRUE(stats.screenshotWritten);
-    std::ifstream in(shot, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Image img;
-    ASSERT_TRUE(decodePng(bytes.data(), bytes.size(), img.width, img.height, img.rgba));
+    const Image img = takeShot(cfg.screenshotPath);
+    EXPECT_EQ(img.width, 320);
     EXPECT_TRUE(notBlank(img));
-    std::filesystem::remove(shot);
 }
 
 // The whole game in its window: set WARDLEBEE_GAME_EXE to the `wardlebee` executable.
