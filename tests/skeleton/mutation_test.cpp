@@ -62,7 +62,8 @@ void exercise(const skel::SkeletonData& data) {
 
 TEST(SkeletonReaders, SurviveMutatedInput) {
     const bool soak = std::getenv("WARDLEBEE_SOAK") != nullptr;
-    const auto budget = std::chrono::seconds(soak ? 300 : 2);
+    // The soak stays inside ctest's 300 s limit per test.
+    const auto budget = std::chrono::seconds(soak ? 240 : 2);
     const std::string seeds[] = {skeltest::fixture("fixture37.json"), skeltest::fixture("fixture38.json")};
     const std::string atlasSeed = skeltest::fixture("fixture.atlas");
     eng::setLogSink([](eng::LogKind, const std::string&) {});
