@@ -142,18 +142,6 @@ bool inflateCapped(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, si
     return rc == Z_STREAM_END;
 }
 
-bool leavesAssetFolder(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\') return true;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 std::string directoryOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -163,7 +151,7 @@ std::string directoryOf(const std::string& path) {
 Texture2D* resolveTexture(const ParticleConfig& c, const std::string& dir, const std::string& name) {
     const std::string& file = c.textureFileName;
     if (!file.empty()) {
-        if (leavesAssetFolder(file)) {
+        if (!isPlainRelativeName(file)) {
             log("particles %s: texture name \"%s\" leaves the asset folder; ignored", name.c_str(), file.c_str());
         } else {
             for (const std::string& candidate : {dir + file, file}) {
@@ -180,7 +168,7 @@ Texture2D* resolveTexture(const ParticleConfig& c, const std::string& dir, const
             TextureCache::getInstance()->addTexture(key, t);
             return t;
         }
-    } else if (!file.empty() && !leavesAssetFolder(file)) {
+    } else if (isPlainRelativeName(file)) {
         assertLog("particles %s: texture \"%s\" is missing", name.c_str(), file.c_str());
     }
     return defaultParticleTexture();

@@ -24,18 +24,6 @@ bool isInside(const fs::path& root, const fs::path& p) {
     return true;
 }
 
-// A name relative to some folder that stays inside it without any help from the file
-// system: not absolute, no "..", no NUL.
-bool isPlainRelativeName(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos) return false;
-    fs::path p(name);
-    if (p.is_absolute() || !p.has_filename()) return false;
-    for (const fs::path& part : p) {
-        if (part == "..") return false;
-    }
-    return true;
-}
-
 std::string defaultWritablePath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
         return std::string(xdg) + "/wardlebee";
@@ -47,6 +35,19 @@ std::string defaultWritablePath() {
 }
 
 }  // namespace
+
+bool isPlainRelativeName(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    if (name.front() == '/' || name.front() == '\\' || name.back() == '/' || name.back() == '\\') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (end - start == 2 && name.compare(start, 2, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
 
 FileUtils* FileUtils::getInstance() {
     static FileUtils instance;

@@ -10,6 +10,11 @@
 
 namespace eng {
 
+// A name relative to some folder that stays inside it without any help from the file system:
+// not empty, not absolute, not a folder (no trailing slash), no ".." part and no NUL. Either
+// slash separates parts, as names inside data files may come from any system.
+bool isPlainRelativeName(const std::string& name);
+
 class FileUtils {
 public:
     static FileUtils* getInstance();

@@ -123,3 +123,21 @@ TEST_F(FileUtilsTest, FailedWriteLeavesTheOldFileAndReportsFalse) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"Image_Save.png", "blocked.png"})) << "temporary file removed";
 }
+
+// The one rule for names that come from data files and callers: it must hold without the file
+// system's help, for names written on any system.
+TEST(PlainRelativeName, StaysInsideWhateverTheSlashes) {
+    struct Case {
+        const char* name;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"star.png", true},          {"sub/star.png", true},     {"sub\\star.png", true},
+        {"..star.png", true},        {"a/..b/c", true},          {"", false},
+        {"/etc/passwd", false},      {"\\windows\\x", false},    {"../x.png", false},
+        {"a/../../x.png", false},    {"a\\..\\..\\x", false},    {"..", false},
+        {"sub/", false},             {"sub\\", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eng::isPlainRelativeName(c.name), c.plain) << '"' << c.name << '"';
+    EXPECT_FALSE(eng::isPlainRelativeName(std::string("a\0b", 3)));
+}

@@ -17,6 +17,7 @@
 #include "engine/base/ref.h"
 #include "engine/particles/particle_system.h"
 #include "engine/sprites/texture.h"
+#include "engine/services/file_utils.h"
 #include "engine/services/value.h"
 #include "skeleton/atlas.h"
 #include "skeleton/skeleton_json.h"
@@ -258,7 +259,7 @@ struct Checker {
             if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
         }
         if (!complaints.empty()) problem("BROKEN particle", name, firstOf(complaints));
-        if (!texture.empty() && !nameStaysInPack(texture)) {
+        if (!texture.empty() && !eng::isPlainRelativeName(texture)) {
             problem("BROKEN particle", name, "its picture name " + texture + " leaves the asset folder");
             return;
         }
@@ -278,19 +279,6 @@ struct Checker {
             if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
             if (!t) problem("BROKEN particle", name, why.empty() ? "its textureImageData does not decode" : why);
         }
-    }
-
-    // Names inside data files resolve inside the pack only.
-    static bool nameStaysInPack(const std::string& n) {
-        if (n.empty() || n[0] == '/' || n[0] == '\\') return false;
-        size_t start = 0;
-        while (start <= n.size()) {
-            size_t end = n.find_first_of("/\\", start);
-            if (end == std::string::npos) end = n.size();
-            if (end - start == 2 && n.compare(start, 2, "..") == 0) return false;
-            start = end + 1;
-        }
-        return true;
     }
 
     void sound(const manifest::Entry& e) {
