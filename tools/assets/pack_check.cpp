@@ -192,6 +192,18 @@ std::string firstOf(const std::vector<std::string>& lines) {
     return s;
 }
 
+// Runs `read` with the log caught: the lines it wrote, each without `prefix` where it starts so.
+template <typename F>
+std::vector<std::string> logLinesOf(F&& read, const std::string& prefix = {}) {
+    std::vector<std::string> lines;
+    eng::setLogSink([&](eng::LogKind, const std::string& line) {
+        lines.push_back(!prefix.empty() && line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : line);
+    });
+    read();
+    eng::setLogSink({});
+    return lines;
+}
+
 struct Checker {
     const std::string& dir;
     const manifest::Manifest& manifest;
@@ -227,14 +239,10 @@ struct Checker {
         ok = false;
         std::string text;
         if (!read(kind, name, text)) return {};
-        std::string complaint;
-        eng::setLogSink([&](eng::LogKind, const std::string& line) {
-            if (complaint.empty()) complaint = line;
-        });
-        eng::Value v = eng::parsePlist(text, name);
-        eng::setLogSink({});
+        eng::Value v;
+        const auto complaints = logLinesOf([&] { v = eng::parsePlist(text, name); });
         if (v.getType() != eng::Value::Type::Dict) {
-            problem("BROKEN " + kind, name, complaint.empty() ? "not a property list with a dictionary" : complaint);
+            problem("BROKEN " + kind, name, complaints.empty() ? "not a property list with a dictionary" : complaints.front());
             return {};
         }
         ok = true;
@@ -250,14 +258,9 @@ struct Checker {
         if (v["maxParticles"].isNull()) problem("BROKEN particle", name, "no maxParticles");
         if (!embedded && texture.empty()) problem("BROKEN particle", name, "names no picture");
         // Read as the game reads it: every value it has to clamp or ignore is a complaint.
-        std::vector<std::string> complaints;
-        eng::setLogSink([&](eng::LogKind, const std::string& line) { complaints.push_back(line); });
-        const eng::ParticleConfig config = eng::particleConfigFromValueMap(v.asValueMap(), name);
-        eng::setLogSink({});
         const std::string prefix = "particles " + name + ": ";
-        for (std::string& line : complaints) {
-            if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
-        }
+        eng::ParticleConfig config;
+        const auto complaints = logLinesOf([&] { config = eng::particleConfigFromValueMap(v.asValueMap(), name); }, prefix);
         if (!complaints.empty()) problem("BROKEN particle", name, firstOf(complaints));
         if (!texture.empty() && !eng::isPlainRelativeName(texture)) {
             problem("BROKEN particle", name, "its picture name " + texture + " leaves the asset folder");
@@ -272,12 +275,9 @@ struct Checker {
         }
         // The picture inside the file is what the game shows when the named one is not there.
         if (embedded && !present) {
-            std::string why;
-            eng::setLogSink([&](eng::LogKind, const std::string& line) { if (why.empty()) why = line; });
-            eng::RefPtr<eng::Texture2D> t = eng::textureFromImageData(config.textureImageData, name);
-            eng::setLogSink({});
-            if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
-            if (!t) problem("BROKEN particle", name, why.empty() ? "its textureImageData does not decode" : why);
+            eng::RefPtr<eng::Texture2D> t;
+            const auto why = logLinesOf([&] { t = eng::textureFromImageData(config.textureImageData, name); }, prefix);
+            if (!t) problem("BROKEN particle", name, why.empty() ? "its textureImageData does not decode" : why.front());
         }
     }
 
@@ -353,23 +353,17 @@ struct Checker {
     // reads but does not play (constraints, paths, clipping) are only noted.
     void loadWithRuntime(const manifest::Entry& e, const std::string& atlasText, const std::string& json,
                          const std::vector<std::string>& missingSlots) {
-        std::vector<std::string> atlasLines, skeletonLines;
-        std::vector<std::string>* into = &atlasLines;
-        eng::setLogSink([&](eng::LogKind, const std::string& line) { into->push_back(line); });
-        std::string error;
-        std::shared_ptr<const skel::Atlas> atlas = skel::Atlas::parse(atlasText, &error);
-        std::string readError;
-        into = &skeletonLines;
-        if (atlas) {
+        std::string error, readError;
+        std::shared_ptr<const skel::Atlas> atlas;
+        const auto atlasLines = logLinesOf([&] { atlas = skel::Atlas::parse(atlasText, &error); });
+        const auto skeletonLines = logLinesOf([&] {
+            if (!atlas) return;
             skel::SkeletonJson reader(atlas);
             if (!reader.readSkeletonData(json, e.name)) readError = reader.getError();
-        }
-        eng::setLogSink({});
+        }, "Skeleton " + e.name + ": ");
 
-        const std::string prefix = "Skeleton " + e.name + ": ";
         std::vector<std::string> complaints;
-        for (std::string& line : skeletonLines) {
-            if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
+        for (const std::string& line : skeletonLines) {
             if (line.find("read but not") != std::string::npos) {
                 report.notes.push_back(e.name + ": " + line);
                 continue;
