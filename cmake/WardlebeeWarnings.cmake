@@ -15,4 +15,11 @@ function(wardlebee_test name)
   wardlebee_warnings(${name})
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # The whole binary once more in three shuffled orders, so a test that leans on another's
+  # leftovers (a global, a volume, a cached file) fails here. The seed is fixed so a failure
+  # reproduces: run the binary with the seed gtest prints.
+  add_test(NAME ${name}.shuffled
+           COMMAND ${name} --gtest_shuffle --gtest_repeat=3 --gtest_random_seed=${WARDLEBEE_SHUFFLE_SEED}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name}.shuffled PROPERTIES TIMEOUT 900)
 endfunction()

@@ -31,12 +31,15 @@ protected:
 };
 
 TEST_F(StandInTest, CarriesTheClassNameAndSaysSoOnce) {
-    eng::Scene* first = StandIn::scene("HallView");
-    eng::Scene* second = StandIn::scene("HallView");
+    // "Once" is per process, so a repeated run of this test needs a class name of its own.
+    static int run = 0;
+    const std::string name = "HallView" + std::to_string(++run);
+    eng::Scene* first = StandIn::scene(name);
+    eng::Scene* second = StandIn::scene(name);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(first->getScreenName(), "HallView");
-    EXPECT_EQ(std::count(logs_.begin(), logs_.end(), "HallView is not built yet"), 1);
+    EXPECT_EQ(first->getScreenName(), name);
+    EXPECT_EQ(std::count(logs_.begin(), logs_.end(), name + " is not built yet"), 1);
 }
 
 TEST_F(StandInTest, BackKeyFadesToTheHouseHubButNotFromTheHubItself) {

@@ -17,6 +17,7 @@
 #include "app/globals.h"
 #include "app/host_bridge.h"
 #include "app/skeleton_cache.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/audio/recording_backend.h"
 #include "engine/base/log.h"
 #include "engine/base/ref.h"
@@ -81,6 +82,10 @@ protected:
         BTN_SCALE_X = 0.74f;
         BTN_SCALE_Y = 1.26f;
         eng::setLogSink([this](eng::LogKind, const std::string& line) { logs.push_back(line); });
+        // The audio engine outlives every test: a volume a previous test switched off would
+        // otherwise silence this one. Reset before the trace is attached, so it stays clean.
+        eng::AudioEngine::getInstance()->setEffectsVolume(1);
+        eng::AudioEngine::getInstance()->setBackgroundMusicVolume(1);
         eng::trace::setClock([] { return eng::Director::getInstance()->getTotalTime(); });
         eng::trace::setWriter([this](const std::string& line) { record(line); });
         setHost(std::make_unique<DesktopHost>());
