@@ -16,6 +16,7 @@
 
 #include "engine/services/file_utils.h"
 #include "hub/routes.h"
+#include "tests/hub/route_index.h"
 #include "skeleton/animation.h"
 #include "skeleton/skeleton_animation.h"
 
@@ -85,7 +86,7 @@ float packLength(std::string_view animation) {
             skel::SkeletonAnimation::readFiles("Panda_Front.json", "Panda_Front.atlas", 1, &err),
             skel::SkeletonAnimation::readFiles("Panda_Side.json", "Panda_Side.atlas", 1, &err)};
     }();
-    const auto& data = views[walk::lengthView(animation) == walk::Actor::Side ? 1 : 0];
+    const auto& data = views[routeindex::lengthReadOnSideView(animation) ? 1 : 0];
     const skel::Animation* a = data ? data->findAnimation(animation) : nullptr;
     return a ? a->getDuration() : 0.0f;
 }
@@ -119,7 +120,7 @@ TEST(HubHeadless, EveryRouteOpensItsActivityThroughAFadeAtItsTime) {
     for (const walk::Route& r : walk::allRoutes()) {
         std::vector<std::string> settings;
         if (const char* key = spotKey(r.fromSpot)) settings.push_back(std::string(key) + "=true");
-        const double open = walk::findOpening(r, packLength)->at;
+        const double open = routeindex::opensAfter(routeindex::row(r.number), packLength);
         std::string script;
         for (const auto& p : kTapPoints) {
             if (p.target != r.target) continue;
@@ -148,7 +149,7 @@ TEST(HubHeadless, EveryRouteOpensItsActivityThroughAFadeAtItsTime) {
         EXPECT_EQ(scenes[1].text, activityClass(walk::activityOf(r.target)));
         EXPECT_EQ(scenes[1].transition, "fade");
         EXPECT_DOUBLE_EQ(scenes[1].duration, 1.0);
-        const double open = walk::findOpening(r, packLength)->at;
+        const double open = routeindex::opensAfter(routeindex::row(r.number), packLength);
         // The route starts in the frame after the touch ends and opens in the first frame that
         // reaches its time; the trace rounds to milliseconds.
         EXPECT_GE(scenes[1].t - tapped, open - 0.001);

@@ -11,6 +11,7 @@
 #include "engine/sprites/sprite.h"
 #include "hub/room_view.h"
 #include "hub/routes.h"
+#include "tests/hub/route_index.h"
 #include "tests/hub/hub_harness.h"
 
 using hubtest::Hub;
@@ -46,7 +47,7 @@ const char* activityClass(int index) {
 
 float fixtureLength(std::string_view name) {
     // The lengths the route reads: on the view that plays the animation.
-    const char* json = walk::lengthView(name) == walk::Actor::Side ? "Panda_Side.json" : "Panda_Front.json";
+    const char* json = routeindex::lengthReadOnSideView(name) ? "Panda_Side.json" : "Panda_Front.json";
     return hubtest::fixtureLength(json, std::string(name));
 }
 
@@ -78,7 +79,7 @@ TEST(RoomViewRoutes, EveryTargetFromEverySpotOpensItsActivityAtTheRouteTime) {
         const double tappedAt = h.now();
         h.tap(h.onScreen(p));
         ASSERT_EQ(hub->currentRoute, route.number);
-        const double open = walk::findOpening(route, fixtureLength)->at;
+        const double open = routeindex::opensAfter(routeindex::row(route.number), fixtureLength);
         // Nothing until the route's time has passed.
         while (h.now() < tappedAt + open - 0.05) h.frame();
         EXPECT_EQ(h.changes.size(), changesBefore) << "left the hub early";
@@ -110,7 +111,7 @@ TEST(RoomViewRoutes, SideViewWalksFaceTheWayTheyGoSaveTheListedSteps) {
         RoomView* hub = startAtSpot(h, route.fromSpot);
         if (route.target == walk::Target::Puddle) hub->roomLayer->setPositionX(-600);
         h.tap(h.onScreen(targetPoint(*hub, route.target)));
-        const double end = h.now() + walk::findOpening(route, fixtureLength)->at;
+        const double end = h.now() + routeindex::opensAfter(routeindex::row(route.number), fixtureLength);
         float lastX = hub->sidePanda->getPositionX();
         float against = 0;
         while (h.now() < end) {
@@ -305,7 +306,7 @@ TEST(RoomViewBackKey, LeavingMidWalkWinsOverTheRoutesOpenView) {
     h.tap(hub->glassFront->getPosition());
     // Route 5 opens the drink 4 s after it starts; leave half a second before, so that the
     // route's open_View falls inside the hub's fade-out.
-    const double open = walk::findOpening(*walk::findRoute(5), fixtureLength)->at;
+    const double open = routeindex::opensAfter(routeindex::row(5), fixtureLength);
     h.runFor(tapped + open - 0.5 - h.now());
     h.back();
     ASSERT_EQ(h.changes.size(), 2u);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "hub/routes.h"
+#include "tests/hub/route_index.h"
 
 using namespace walk;
 
@@ -23,56 +24,6 @@ float lengthOfAnimation(std::string_view name) {
     return it == kLengths.end() ? 0.0f : it->second;
 }
 
-struct IndexRow {
-    int route;
-    int spot;
-    Target target;
-    int activity;
-    Actor runner;
-    double base;          // seconds
-    double lengthShare;   // times the length of `animation`
-    const char* animation;
-};
-
-constexpr const char* BE = "Bottle_Eating";
-constexpr const char* HB = "Hand_Burn";
-constexpr const char* IM = "Impinge";
-constexpr const char* IE = "Idle_EB";
-
-// The route index: route, spot, target, activity, runner of the opening step, opens after.
-const IndexRow kIndex[] = {
-    {1, 1, Target::StairsDoor, 1, front, 8.06, 0, nullptr},
-    {2, 1, Target::FrontDoor, 2, front, 4, 0, nullptr},
-    {3, 1, Target::Bottle, 3, front, 3, 1, BE},
-    {4, 1, Target::Table, 4, side, 6.6, 1.5, IM},
-    {5, 1, Target::Glass, 5, side, 3, 0.5, HB},
-    {6, 1, Target::Puddle, 6, side, 10.36, 0, nullptr},
-    {7, 2, Target::StairsDoor, 1, side, 10.62, 0, nullptr},
-    {8, 2, Target::FrontDoor, 2, side, 10.62, 0.5, IE},
-    {9, 2, Target::Glass, 5, side, 7.62, 0.5, HB},
-    {10, 2, Target::Table, 4, side, 9.22, 1.5, IM},
-    {11, 2, Target::Bottle, 3, side, 7.62, 1, BE},
-    {12, 3, Target::StairsDoor, 1, side, 10.62, 0, nullptr},
-    {13, 3, Target::FrontDoor, 2, side, 10.62, 0.5, IE},
-    {14, 3, Target::Glass, 5, side, 7.62, 0.5, HB},
-    {15, 3, Target::Table, 4, side, 9.22, 1.5, IM},
-    {16, 3, Target::Puddle, 6, side, 8.9, 0, nullptr},
-    {17, 3, Target::Bottle, 3, side, 2.5, 1, BE},
-    {18, 4, Target::StairsDoor, 1, front, 11.06, 0, nullptr},
-    {19, 4, Target::FrontDoor, 2, side, 1.5, 0, nullptr},
-    {20, 4, Target::Table, 4, side, 9.6, 1.5, IM},
-    {21, 4, Target::Glass, 5, side, 6, 0.5, HB},
-    {22, 4, Target::Puddle, 6, side, 13.38, 0, nullptr},
-    {23, 5, Target::StairsDoor, 1, front, 11.06, 0, nullptr},
-    {24, 5, Target::FrontDoor, 2, side, 6, 0.5, IE},
-    {25, 5, Target::Bottle, 3, side, 6, 1, BE},
-    {26, 5, Target::Table, 4, side, 7.1, 1.5, IM},
-    {27, 5, Target::Puddle, 6, side, 10.36, 0, nullptr},
-    {28, 4, Target::Bottle, 3, front, 0, 1, BE},
-    {29, 5, Target::Glass, 5, front, 1, 0.5, HB},
-    {30, 2, Target::Puddle, 6, side, 2.8, 0, nullptr},
-};
-
 // Every step of a sequence, the parts of a spawn included, with whether it is top-level.
 template <class F>
 void forEachStep(const std::vector<Step>& steps, F&& f, bool topLevel = true) {
@@ -85,8 +36,8 @@ void forEachStep(const std::vector<Step>& steps, F&& f, bool topLevel = true) {
 }  // namespace
 
 TEST(Routes, EachOpensItsActivityAtTheTimeOfTheRouteIndex) {
-    ASSERT_EQ(allRoutes().size(), std::size(kIndex));
-    for (const auto& row : kIndex) {
+    ASSERT_EQ(allRoutes().size(), std::size(routeindex::kIndex));
+    for (const auto& row : routeindex::kIndex) {
         SCOPED_TRACE("route " + std::to_string(row.route));
         const Route* r = findRoute(row.route);
         ASSERT_NE(r, nullptr);
@@ -97,9 +48,16 @@ TEST(Routes, EachOpensItsActivityAtTheTimeOfTheRouteIndex) {
         ASSERT_TRUE(opening.has_value());
         EXPECT_EQ(opening->activity, row.activity);
         EXPECT_EQ(opening->runner, row.runner);
-        double expected = row.base + (row.animation ? row.lengthShare * kLengths.at(row.animation) : 0);
+        const double expected = routeindex::opensAfter(row, lengthOfAnimation);
         // The index rounds to hundredths; the tiny placing waits add up to 0.0001 at most.
         EXPECT_NEAR(opening->at, expected, 0.0002);
+    }
+}
+
+TEST(Routes, WaitedOnLengthsAreReadOnTheViewThatPlaysTheAnimation) {
+    for (const char* name : {routeindex::BE, routeindex::HB, routeindex::IM, routeindex::IE}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(lengthView(name) == Actor::Side, routeindex::lengthReadOnSideView(name));
     }
 }
 
