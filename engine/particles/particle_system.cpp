@@ -232,8 +232,11 @@ ParticleConfig particleConfigFromValueMap(const ValueMap& dict, const std::strin
                             clampLogged(sy, -kHuge, kHuge, "sourcePositiony", name)};
     }
     double src = 0x302, dst = 0x303;
-    readNumber(dict, "blendFuncSource", name, src);
-    readNumber(dict, "blendFuncDestination", name, dst);
+    // GL factors are small enums; a wild value from the file must not reach the int conversion.
+    constexpr float kLargestGlFactor = 0xFFFF;
+    if (readNumber(dict, "blendFuncSource", name, src)) src = clampLogged(src, 0, kLargestGlFactor, "blendFuncSource", name);
+    if (readNumber(dict, "blendFuncDestination", name, dst))
+        dst = clampLogged(dst, 0, kLargestGlFactor, "blendFuncDestination", name);
     c.blend = blendModeFromGlFactors(static_cast<int>(src), static_cast<int>(dst));
     if (const Value* v = find(dict, "textureFileName")) c.textureFileName = v->asString();
     if (const Value* v = find(dict, "textureImageData")) c.textureImageData = v->asString();

@@ -11,6 +11,7 @@
 #include "engine/services/device.h"
 #include "engine/services/random.h"
 #include "engine/services/settings_store.h"
+#include "platform/headless/quote.h"
 #include "platform/scene_table.h"
 
 namespace platform {
@@ -24,13 +25,30 @@ std::string assetFolderFor(const Options& options) {
     return "assets";
 }
 
+namespace {
+
+// Makes a folder the game will write into; the reason when it cannot, so a run never plays on
+// with nothing saved.
+std::string makeWritableFolder(const std::string& option, const std::string& dir) {
+    if (dir.empty()) return {};
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!ec && fs::is_directory(dir, ec)) return {};
+    const std::string why = ec ? ec.message() : "not a folder";
+    return "wardlebee: " + option + ": cannot make the folder " + quotedForError(dir) + " (" + why + ")";
+}
+
+}  // namespace
+
 std::string checkGameOptions(const Options& options) {
     if (!options.scene.empty() && !sceneFactoryFor(options.scene)) {
         std::string known;
         for (const std::string& name : sceneNames()) known += (known.empty() ? "" : ", ") + name;
-        return "wardlebee: --scene: unknown screen '" + options.scene + "' (known: " + known + ")";
+        return "wardlebee: --scene: unknown screen " + quotedForError(options.scene) + " (known: " + known + ")";
     }
-    return {};
+    if (std::string error = makeWritableFolder("--data", options.data); !error.empty()) return error;
+    return makeWritableFolder("--screenshot-dir", options.screenshotDir);
 }
 
 std::string setUpGame(const Options& options) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/headless/limits.h"
+#include "platform/headless/quote.h"
 
 namespace platform {
 namespace {
@@ -45,7 +46,7 @@ bool isLanguageCode(const std::string& s) {
     return true;
 }
 
-std::string inQuotes(const std::string& s) { return "'" + s + "'"; }
+std::string inQuotes(const std::string& s) { return quotedForError(s); }
 
 enum class Needs { Nothing, Value };
 enum class Mode { Any, HeadlessOnly, WindowOnly };
@@ -196,6 +197,10 @@ const std::vector<OptionRule>& optionTable() {
         {"--screenshot-dir", "DIR", Mode::HeadlessOnly, false, "one PNG per screen shown, NNN-Name.png, once its fade is over (folder made on demand)",
          [](Options& o, const std::string& v) -> std::string {
              if (v.empty()) return "expected a folder";
+             std::error_code ec;
+             if (std::filesystem::exists(v, ec) && !std::filesystem::is_directory(v, ec)) {
+                 return "not a folder " + inQuotes(v);
+             }
              o.screenshotDir = v;
              return {};
          }},

@@ -23,6 +23,7 @@
 #include "engine/services/message_box.h"
 #include "platform/headless/anim_trace.h"
 #include "platform/headless/game_setup.h"
+#include "platform/headless/quote.h"
 #include "platform/headless/script.h"
 #ifdef WARDLEBEE_HAVE_SDL
 #include "engine/render/renderer_sdl.h"
@@ -60,6 +61,13 @@ public:
     void write(const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), out_);
         std::fputc('\n', out_);
+        unflushed_ = true;
+    }
+    // Once a frame: a run that is killed or aborts keeps everything up to its last frame.
+    void endFrame() {
+        if (!unflushed_) return;
+        std::fflush(out_);
+        unflushed_ = false;
     }
     void close() {
         if (!out_) return;
@@ -71,6 +79,7 @@ public:
 private:
     std::FILE* out_ = nullptr;
     bool owned_ = false;
+    bool unflushed_ = false;
 };
 
 // A script names files by the path it wants; the folder on the way is made for it.
@@ -114,6 +123,7 @@ public:
             appFrame(static_cast<float>(dt_));
             if (options_.traceAnim) anim_.afterFrame(eng::Director::getInstance()->getRunningScene());
             screenshotNewScene();
+            trace.endFrame();
         }
         return 0;
     }
@@ -263,7 +273,7 @@ int runHeadless(const Options& options) {
     if (!options.script.empty()) {
         std::string text;
         if (!readScript(options.script, text)) {
-            std::fprintf(stderr, "wardlebee: --script: cannot read '%s'\n", options.script.c_str());
+            std::fprintf(stderr, "wardlebee: --script: cannot read %s\n", quotedForError(options.script).c_str());
             return kUsageExitCode;
         }
         ScriptResult parsed = parseScript(text);
@@ -280,7 +290,7 @@ int runHeadless(const Options& options) {
     }
     TraceOutput trace;
     if (!trace.open(options.trace)) {
-        std::fprintf(stderr, "wardlebee: --trace: cannot write '%s'\n", options.trace.c_str());
+        std::fprintf(stderr, "wardlebee: --trace: cannot write %s\n", quotedForError(options.trace).c_str());
         return kUsageExitCode;
     }
     if (trace.active()) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/headless/limits.h"
+#include "platform/headless/quote.h"
 
 namespace platform {
 namespace {
@@ -92,7 +93,7 @@ double number(const std::string& w, const char* what) {
     double v = 0;
     auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
     if (ec != std::errc() || p != w.data() + w.size() || !std::isfinite(v)) {
-        throw LineError{"expected a number for " + std::string(what) + ", got '" + w + "'"};
+        throw LineError{"expected a number for " + std::string(what) + ", got " + quotedForError(w)};
     }
     return v;
 }
@@ -100,7 +101,7 @@ double number(const std::string& w, const char* what) {
 // A design point's coordinate: any number a float holds (far off screen is fine).
 float coordinate(const std::string& w, const char* what) {
     const double v = number(w, what);
-    if (std::fabs(v) > FLT_MAX) throw LineError{"the number for " + std::string(what) + " is out of range, got '" + w + "'"};
+    if (std::fabs(v) > FLT_MAX) throw LineError{"the number for " + std::string(what) + " is out of range, got " + quotedForError(w)};
     return static_cast<float>(v);
 }
 
@@ -109,7 +110,7 @@ int integer(const std::string& w, const char* what, int lo, int hi) {
     auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
     if (ec != std::errc() || p != w.data() + w.size() || v < lo || v > hi) {
         throw LineError{"expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                        " for " + what + ", got '" + w + "'"};
+                        " for " + what + ", got " + quotedForError(w)};
     }
     return v;
 }
@@ -120,18 +121,18 @@ void expectCount(const Words& w, size_t first, size_t min, size_t max, const cha
 }
 
 ScriptCommand parseLine(const Words& w) {
-    if (w.words[0] != "at") throw LineError{"expected 'at T COMMAND', got '" + w.words[0] + "'"};
+    if (w.words[0] != "at") throw LineError{"expected 'at T COMMAND', got " + quotedForError(w.words[0])};
     if (w.words.size() < 3) throw LineError{"expected 'at T COMMAND'"};
     ScriptCommand c;
     c.time = number(w.words[1], "the time");
-    if (c.time < 0) throw LineError{"the time must not be negative, got '" + w.words[1] + "'"};
-    if (c.time > kMaxRunSeconds) throw LineError{"the time is at most 1000000 seconds, got '" + w.words[1] + "'"};
+    if (c.time < 0) throw LineError{"the time must not be negative, got " + quotedForError(w.words[1])};
+    if (c.time > kMaxRunSeconds) throw LineError{"the time is at most 1000000 seconds, got " + quotedForError(w.words[1])};
 
     const CommandRule* rule = nullptr;
     for (const CommandRule& s : kCommands) {
         if (w.words[2] == s.keyword) rule = &s;
     }
-    if (!rule) throw LineError{"unknown command '" + w.words[2] + "'"};
+    if (!rule) throw LineError{"unknown command " + quotedForError(w.words[2])};
     c.kind = rule->kind;
     const char* kw = rule->keyword;
 
@@ -163,7 +164,7 @@ ScriptCommand parseLine(const Words& w) {
             for (const HostSpec& h : kHostCalls) {
                 if (w.words[3] == h.name) host = &h;
             }
-            if (!host) throw LineError{"unknown host callback '" + w.words[3] + "'"};
+            if (!host) throw LineError{"unknown host callback " + quotedForError(w.words[3])};
             c.hostCall = host->name;
             if (host->takesArg) {
                 expectCount(w, 4, 1, 1, host->name, "one argument");

@@ -202,6 +202,8 @@ TEST(HeadlessRunner, UntilEndsTheRunAndTheTraceClockIsVirtual) {
 }
 
 TEST(HeadlessRunner, BadInputIsOneLineAndExitTwoWithNothingRun) {
+    const std::string blocker = headless_test::freshFolder("blocker") + "/a-file";
+    std::ofstream(blocker) << "not a folder\n";
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -215,6 +217,13 @@ TEST(HeadlessRunner, BadInputIsOneLineAndExitTwoWithNothingRun) {
         // Both once ran no frame at all, or never ended.
         {"a time beyond any run", {}, "at 1e17 quit\n", "line 1"},
         {"a frame too short to count", {"--dt", "1e-300"}, "", "--dt"},
+        // A run that could save nothing must not play on as if it could.
+        {"a data folder inside a file", {"--data", blocker + "/data"}, "", "--data"},
+        {"a screenshot folder that is a file", {"--screenshot-dir", blocker}, "", "--screenshot-dir"},
+        {"a screenshot folder inside a file", {"--screenshot-dir", blocker + "/shots"}, "", "--screenshot-dir"},
+        // A value is shown escaped and cut: no second line, no terminal sequence.
+        {"an escape sequence in a value", {"--scene", "\x1b[2J\nView"}, "", "\\x1b[2J\\nView"},
+        {"a very long value", {"--lang", std::string(5000, 'a')}, "", "aaa..."},
     };
     for (const Case& c : cases) {
         RunResult r = runHeadless(c.script, c.args);
@@ -222,6 +231,35 @@ TEST(HeadlessRunner, BadInputIsOneLineAndExitTwoWithNothingRun) {
         EXPECT_TRUE(r.out.empty()) << c.what << ": " << r.out.substr(0, 200);
         EXPECT_NE(r.err.find(c.mention), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.what;
+        EXPECT_LT(r.err.size(), 400u) << c.what;
+    }
+}
+
+// The trace reaches its file every frame, so a run that is killed keeps what it had traced:
+// everything a complete run traces in its first seconds is there after a kill much later.
+TEST(HeadlessRunner, AKilledRunKeepsItsTraceUpToTheLastFrame) {
+    const std::string dir = headless_test::freshFolder("killed");
+    auto readLines = [](const std::string& file) {
+        std::vector<std::string> lines;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
+    const std::string exe = WARDLEBEE_EXE;
+    const std::string full = dir + "/full.jsonl", killed = dir + "/killed.jsonl";
+    ASSERT_EQ(std::system((exe + " --headless --fresh --data " + dir + "/a --until 5 --trace " + full + " >/dev/null 2>&1").c_str()), 0);
+    // Well past 5 s of virtual time when the kill comes; the run itself would last days.
+    const std::string cmd = "( " + exe + " --headless --fresh --data " + dir + "/b --until 900000 --trace " + killed +
+                            " & pid=$!; sleep 1.5; kill -9 $pid; wait $pid ) >/dev/null 2>&1";
+    ASSERT_NE(std::system(cmd.c_str()), -1);
+    const std::vector<std::string> want = readLines(full), got = readLines(killed);
+    ASSERT_FALSE(want.empty());
+    ASSERT_GE(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        // The data folders differ; nothing else of the first seconds may.
+        if (want[i].find("\"path\"") != std::string::npos) continue;
+        EXPECT_EQ(got[i], want[i]) << "line " << i;
     }
 }
 

@@ -190,6 +190,9 @@ TEST_F(Particles, BadFilesGiveSafeDefaults) {
         {"name climbing out", with(with(burstFile(), "textureFileName", "../../etc/passwd"), "textureImageData", ""), 120, true, "leaves the asset folder"},
         {"absolute name", with(with(burstFile(), "textureFileName", "/etc/hostname"), "textureImageData", ""), 120, true, "leaves the asset folder"},
         {"missing picture, no data", with(burstFile(), "textureImageData", ""), 120, true, "spark.png"},
+        // Far past int: converting it unchecked is undefined behaviour.
+        {"huge blend source", with(burstFile(), "blendFuncSource", "1e11"), 120, false, "blendFuncSource"},
+        {"negative blend destination", with(burstFile(), "blendFuncDestination", "-1e12"), 120, false, "blendFuncDestination"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
