@@ -1,5 +1,6 @@
 // Particle systems: reading Particle-Designer-style files (good and bad) and the simulation.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -103,7 +104,7 @@ class Particles : public ::testing::Test {
 protected:
     void SetUp() override {
         root_ = std::filesystem::temp_directory_path() /
-                ("wardlebee-particles-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("wardlebee-particles-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "fx");
         FileUtils::getInstance()->setAssetRoot(root_.string());

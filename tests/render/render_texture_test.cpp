@@ -1,5 +1,6 @@
 // Render textures: drawing nodes into the canvas, the erasing stamp, and saving as PNG.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -35,7 +36,7 @@ class TempDir {
 public:
     TempDir() {
         path_ = std::filesystem::temp_directory_path() /
-                ("wardlebee-rt-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ("wardlebee-rt-" + std::to_string(::getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
