@@ -46,7 +46,7 @@ PlistNode PlistNode::makeArray() {
 }
 
 PlistNode& PlistNode::add(const std::string& key, PlistNode value) {
-    dict.emplace_back(key, std::move(value));
+    dict.push_back(Entry{key, std::move(value)});
     return *this;
 }
 

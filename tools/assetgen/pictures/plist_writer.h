@@ -10,9 +10,12 @@ namespace pics {
 
 struct PlistNode {
     enum class Kind { Dict, Array, String, Integer, Real };
+    // A dictionary entry; declared here and defined below, since a pair of an incomplete
+    // type cannot be instantiated (clang with libstdc++ refuses it).
+    struct Entry;
     Kind kind = Kind::String;
     std::string text;  // String; Integer and Real keep their formatted value here
-    std::vector<std::pair<std::string, PlistNode>> dict;
+    std::vector<Entry> dict;
     std::vector<PlistNode> array;
 
     static PlistNode string(std::string s);
@@ -22,6 +25,11 @@ struct PlistNode {
     static PlistNode makeArray();
     PlistNode& add(const std::string& key, PlistNode value);  // dictionaries
     PlistNode& push(PlistNode value);                         // arrays
+};
+
+struct PlistNode::Entry {
+    std::string key;
+    PlistNode value;
 };
 
 std::string writePlist(const PlistNode& root);
