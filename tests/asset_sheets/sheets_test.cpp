@@ -1,6 +1,7 @@
 // The skeleton sheets on a tiny pack made here: one strip per animation whose frames really
 // move, and a broken or missing skeleton that still gives a sheet.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,7 +37,7 @@ protected:
 
     void SetUp() override {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir = fs::path(::testing::TempDir()) / ("sheets_" + name);
+        dir = fs::path(::testing::TempDir()) / ("sheets_" + std::to_string(::getpid()) + "_" + name);
         out = dir / "out";
         fs::remove_all(dir);
         fs::create_directories(dir);

@@ -1,6 +1,7 @@
 // The sounds of the placeholder pack: sentences, loops, exact lengths, and the programs that
 // make them called without a shell.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -162,7 +163,7 @@ TEST(Programs, ArgumentsReachTheProgramUntouched) {
 TEST(Wav, RoundTripAndRefusals) {
     sndgen::Pcm pcm = sndgen::synth::silence(0.01);
     for (size_t i = 0; i < pcm.samples.size(); ++i) pcm.samples[i] = std::sin(i * 0.1) * 0.5f;
-    const std::string path = testing::TempDir() + "/roundtrip.wav";
+    const std::string path = testing::TempDir() + "/roundtrip-" + std::to_string(::getpid()) + ".wav";
     std::string error;
     ASSERT_TRUE(sndgen::writeWav(path, pcm, error)) << error;
     sndgen::Pcm back;
@@ -171,12 +172,12 @@ TEST(Wav, RoundTripAndRefusals) {
     EXPECT_EQ(back.rate, sndgen::kRate);
     for (size_t i = 0; i < pcm.samples.size(); ++i) EXPECT_NEAR(back.samples[i], pcm.samples[i], 1.0 / 32767);
 
-    const std::string junk = testing::TempDir() + "/junk.wav";
+    const std::string junk = testing::TempDir() + "/junk-" + std::to_string(::getpid()) + ".wav";
     std::FILE* f = std::fopen(junk.c_str(), "wb");
     std::fputs("RIFF....WAVEjunk", f);
     std::fclose(f);
     EXPECT_FALSE(sndgen::readWav(junk, back, error));
-    EXPECT_NE(error.find("junk.wav"), std::string::npos) << error;
+    EXPECT_NE(error.find(junk), std::string::npos) << error;
     EXPECT_FALSE(sndgen::readWav(testing::TempDir() + "/missing.wav", back, error));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,7 @@ protected:
 
     void SetUp() override {
         root = std::filesystem::path(::testing::TempDir()) /
-               ("skel_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("skel_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "chars");
         std::filesystem::create_directories(root / "data");
