@@ -15,7 +15,15 @@ std::atomic<long> allocations{0};
 }  // namespace
 
 // AddressSanitizer brings its own operator new; counting is left to the plain build there.
-#ifndef __SANITIZE_ADDRESS__
+// gcc says so with __SANITIZE_ADDRESS__, clang with __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define WARDLEBEE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WARDLEBEE_UNDER_ASAN 1
+#endif
+#endif
+#ifndef WARDLEBEE_UNDER_ASAN
 #define WARDLEBEE_COUNT_ALLOCATIONS 1
 
 void* operator new(std::size_t n) {
