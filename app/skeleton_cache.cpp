@@ -1,6 +1,8 @@
 #include "app/skeleton_cache.h"
 
 #include <array>
+#include <set>
+#include <utility>
 
 #include "engine/base/log.h"
 #include "engine/services/settings_store.h"
@@ -17,6 +19,9 @@ std::array<std::shared_ptr<const skel::SkeletonData>, SkeletonDataCache::kSlotCo
 std::array<std::string, SkeletonDataCache::kSlotCount> slotAtlas;
 // The table's end is reported once a process, not once per node of every later atlas.
 bool reportedFull = false;
+// Pairs whose files could not be read: every later node of them gets the empty skeleton at
+// once, without reading or reporting the same missing file again.
+std::set<std::pair<std::string, std::string>> failedReads;
 
 std::string flagKey(const std::string& atlas) { return "SpineDataFlag_" + atlas; }
 std::string slotKey(const std::string& atlas) { return "SpineDataIndexNumber_" + atlas; }
@@ -64,6 +69,7 @@ void SkeletonDataCache::forgetProcessTable() {
     for (auto& d : mydata) d.reset();
     for (auto& a : slotAtlas) a.clear();
     reportedFull = false;
+    failedReads.clear();
 }
 
 skel::SkeletonAnimation* SkeletonDataCache::createWithFile(const std::string& skeletonFile,
@@ -84,11 +90,14 @@ skel::SkeletonAnimation* SkeletonDataCache::createWithFile(const std::string& sk
         eng::log("%s is marked cached in slot %d, which holds no skeleton; reading the files", atlasFile.c_str(), n);
     }
 
+    if (failedReads.count({skeletonFile, atlasFile})) return skel::SkeletonAnimation::createWithData(nullptr);
     std::string error;
     std::shared_ptr<const skel::SkeletonData> data =
         skel::SkeletonAnimation::readFiles(skeletonFile, atlasFile, scale, &error);
     if (!data) {
-        eng::assertLog("%s", error.c_str());
+        // The reader's words, and which pair of files they are about.
+        eng::assertLog("%s (%s, %s)", error.c_str(), skeletonFile.c_str(), atlasFile.c_str());
+        failedReads.insert({skeletonFile, atlasFile});
         return skel::SkeletonAnimation::createWithData(nullptr);
     }
     eng::log("%s Created From File ", atlasFile.c_str());

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/trace.h"
@@ -11,6 +13,12 @@ namespace {
 
 LogSink g_sink;
 bool g_echo = true;
+
+std::mutex g_reportedMutex;
+std::unordered_set<std::string>& reported() {
+    static auto* keys = new std::unordered_set<std::string>();
+    return *keys;
+}
 
 std::string vformat(const char* fmt, va_list ap) {
     va_list copy;
@@ -58,7 +66,16 @@ void assertLog(const char* fmt, ...) {
     deliver(LogKind::Assert, s);
 }
 
-void setLogSink(LogSink sink) { g_sink = std::move(sink); }
+bool firstReport(const std::string& key) {
+    std::lock_guard<std::mutex> lock(g_reportedMutex);
+    return reported().insert(key).second;
+}
+
+void setLogSink(LogSink sink) {
+    g_sink = std::move(sink);
+    std::lock_guard<std::mutex> lock(g_reportedMutex);
+    reported().clear();
+}
 void setLogEcho(bool toStderr) { g_echo = toStderr; }
 
 }  // namespace eng

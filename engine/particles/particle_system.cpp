@@ -295,8 +295,10 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     ValueMap dict = getValueMapFromFile(plistFile);
     ParticleConfig config;
     if (dict.empty()) {
-        // An inert system stands in, so the screen that asked for it goes on unchanged.
-        assertLog("particle file \"%s\" is missing or unreadable", plistFile.c_str());
+        // An inert system stands in, so the screen that asked for it goes on unchanged. A
+        // missing file the property-list reader has named already; say it once in all.
+        if (FileUtils::getInstance()->isFileExist(plistFile) && firstReport("particles:" + plistFile))
+            assertLog("particle file \"%s\" is unreadable", plistFile.c_str());
         config.maxParticles = 0;
     } else {
         config = particleConfigFromValueMap(dict, plistFile);

@@ -276,8 +276,9 @@ Value parsePlist(const std::string& xml, const std::string& nameForLog) {
     try {
         return parseDocument(xml);
     } catch (const PlistError& e) {
-        assertLog("property list %s: %s", nameForLog.empty() ? "(memory)" : nameForLog.c_str(),
-                  e.what.c_str());
+        // A broken file is named once however many nodes read it; text in memory every time.
+        if (nameForLog.empty() || firstReport("plist:" + nameForLog + ":" + e.what))
+            assertLog("property list %s: %s", nameForLog.empty() ? "(memory)" : nameForLog.c_str(), e.what.c_str());
         return {};
     }
 }
@@ -285,13 +286,14 @@ Value parsePlist(const std::string& xml, const std::string& nameForLog) {
 ValueMap getValueMapFromFile(const std::string& assetName) {
     FileUtils* files = FileUtils::getInstance();
     if (!files->isFileExist(assetName)) {
-        assertLog("property list %s: missing", assetName.c_str());
+        if (firstReport("plist:" + assetName)) assertLog("property list %s: missing", assetName.c_str());
         return {};
     }
     Value v = parsePlist(files->getStringFromFile(assetName), assetName);
     if (v.isNull()) return {};
     if (v.getType() != Value::Type::Dict) {
-        assertLog("property list %s: root is not a dictionary", assetName.c_str());
+        if (firstReport("plist-root:" + assetName))
+            assertLog("property list %s: root is not a dictionary", assetName.c_str());
         return {};
     }
     return v.asValueMap();

@@ -157,7 +157,8 @@ Texture2D* TextureCache::addImage(const std::string& assetName) {
     Texture2D* tex = nullptr;
     std::vector<uint8_t> bytes;
     if (!FileUtils::getInstance()->getBytes(assetName, bytes)) {
-        assertLog("picture \"%s\" is missing; showing the placeholder", assetName.c_str());
+        if (firstReport("picture:" + assetName))
+            assertLog("picture \"%s\" is missing; showing the placeholder", assetName.c_str());
     } else {
         int w = 0, h = 0;
         std::vector<uint8_t> px;

@@ -300,3 +300,21 @@ TEST(HeadlessRunner, ScreenshotsHaveTheFrameSize) {
 }
 
 }  // namespace
+
+// A pack with files missing: the game plays on, and each missing file is named in exactly one
+// line however many nodes ask for it.
+TEST(HeadlessRunner, EachMissingFileIsNamedOnceAndTheGameGoesOn) {
+    namespace fs = std::filesystem;
+    const fs::path pack = fs::path(headless_test::freshFolder("holey")) / "assets";
+    fs::copy(WARDLEBEE_ASSETS, pack, fs::copy_options::recursive);
+    const std::vector<std::string> missing = {"RoomView_Bg.png", "Panda_Front.json", "star.plist"};
+    for (const std::string& f : missing) fs::remove(pack / f);
+    RunResult r = runHeadless("at 6 quit\n", {"--assets", pack.string(), "--scene", "RoomView"});
+    expectCleanTrace(r);
+    for (const std::string& f : missing) {
+        int lines = 0;
+        for (const TraceLine& line : r.trace)
+            if ((line.ev == "assert" || line.ev == "log") && line.str("text").find(f) != std::string::npos) ++lines;
+        EXPECT_EQ(lines, 1) << f;
+    }
+}

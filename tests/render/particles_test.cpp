@@ -221,7 +221,15 @@ TEST_F(Particles, MissingOrBrokenFileGivesAnInertSystem) {
         run(ps, 1);
         EXPECT_EQ(ps->getParticleCount(), 0u);
         EXPECT_TRUE(logged(name));
+        // Every further system of the same file stays quiet: one line per file and process.
+        const size_t lines = logs_.size();
+        for (int i = 0; i < 3; ++i) ParticleSystem::create(name);
+        EXPECT_EQ(logs_.size(), lines) << logs_.back();
     }
+    // A missing file is named once, by the reader, not again by the particles.
+    logs_.clear();
+    ParticleSystem::create("fx/also-missing.plist");
+    EXPECT_EQ(logs_, std::vector<std::string>{"property list fx/also-missing.plist: missing"});
 }
 
 TEST_F(Particles, DefaultDotIsSoftAndWhite) {

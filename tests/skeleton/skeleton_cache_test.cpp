@@ -210,6 +210,15 @@ TEST_F(SkeletonCache, UnreadableFilesRegisterNothing) {
         auto s = story();
         ASSERT_FALSE(s.empty()) << c.json;
         EXPECT_EQ(s[0].rfind(c.error, 0), 0u) << s[0];
+        EXPECT_NE(s[0].find(c.json), std::string::npos) << "the line names the files: " << s[0];
+        EXPECT_NE(s[0].find(c.atlas), std::string::npos) << s[0];
         EXPECT_FALSE(std::any_of(s.begin(), s.end(), [](auto& l) { return l.rfind("setting", 0) == 0; })) << c.json;
+        // A failed read is remembered: the next node of the pair neither reads nor reports.
+        trace.clear();
+        auto* again = make(c.json, c.atlas);
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(again->getSkeletonData()->animations.empty());
+        s = story();
+        EXPECT_FALSE(std::any_of(s.begin(), s.end(), [](auto& l) { return l.rfind("assert", 0) == 0; })) << c.json;
     }
 }
