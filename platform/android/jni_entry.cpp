@@ -7,6 +7,8 @@
 //   wardlebee.analyticsClass   class paths ("org/wardlebee/game/WardlebeeActivity", ...);
 //                              a bridge class other than the default has the four
 //                              callbacks registered on it when the library loads
+//   wardlebee.rendererClass    the class that declares the renderer's natives (else
+//                              "org/wardlebee/engine/EngineRenderer"); registered the same way
 //   wardlebee.trackingId       the analytics tracking id (else WARDLEBEE_TRACKING_ID)
 //   wardlebee.assets           the asset pack folder (else ./assets)
 //   wardlebee.data             the data folder (else the user's data folder)
@@ -101,7 +103,10 @@ std::string propertyOr(JNIEnv* env, const char* name, std::string fallback) {
     return v.empty() ? fallback : v;
 }
 
+constexpr const char* kDefaultRendererClass = "org/wardlebee/engine/EngineRenderer";
+
 void registerBridgeCallbacks(JNIEnv* env, const std::string& bridgeClass);
+void registerRendererNatives(JNIEnv* env, const std::string& rendererClass);
 
 }  // namespace
 
@@ -120,6 +125,8 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     // The exported names below bind the default bridge class; a host that keeps its bridge
     // elsewhere gets the same callbacks registered on its own class.
     if (paths.nativeBridge != JniClassPaths{}.nativeBridge) registerBridgeCallbacks(env, paths.nativeBridge);
+    const std::string rendererClass = propertyOr(env, "wardlebee.rendererClass", kDefaultRendererClass);
+    if (rendererClass != kDefaultRendererClass) registerRendererNatives(env, rendererClass);
     setHost(std::make_unique<JniHost>(vm, std::move(paths)));
 
     const char* envTrackingId = std::getenv("WARDLEBEE_TRACKING_ID");
@@ -198,33 +205,59 @@ JNIEXPORT void JNICALL Java_org_wardlebee_game_NativeBridge_saveShareCallback(JN
 
 namespace {
 
-void registerBridgeCallbacks(JNIEnv* env, const std::string& bridgeClass) {
-    jclass cls = env->FindClass(bridgeClass.c_str());
+struct NativeMethod {
+    const char* name;
+    const char* signature;
+    void* function;
+};
+
+// Registers each method on `className` one at a time, so a class that declares only some of
+// them still gets those; `what` names the class's role in the log lines.
+template <size_t N>
+void registerOnClass(JNIEnv* env, const std::string& className, const NativeMethod (&methods)[N], const char* what) {
+    jclass cls = env->FindClass(className.c_str());
     if (!cls) {
         clearJavaException(env);
-        eng::log("native bridge class %s not found: its callbacks stay unbound", bridgeClass.c_str());
+        eng::log("%s class %s not found: nothing is registered on it", what, className.c_str());
         return;
     }
-    struct Callback {
-        const char* name;
-        const char* signature;
-        void* function;
-    };
-    const Callback callbacks[] = {
-        {"ScaleMyView", "(Ljava/lang/String;)V", reinterpret_cast<void*>(&Java_org_wardlebee_game_NativeBridge_ScaleMyView)},
-        {"isAdColonyAdAvailable", "()V", reinterpret_cast<void*>(&Java_org_wardlebee_game_NativeBridge_isAdColonyAdAvailable)},
-        {"AdColonyVideoShown", "()V", reinterpret_cast<void*>(&Java_org_wardlebee_game_NativeBridge_AdColonyVideoShown)},
-        {"saveShareCallback", "()V", reinterpret_cast<void*>(&Java_org_wardlebee_game_NativeBridge_saveShareCallback)},
-    };
-    // One at a time: a bridge that declares only some of them still gets those.
-    for (const Callback& c : callbacks) {
-        JNINativeMethod method{const_cast<char*>(c.name), const_cast<char*>(c.signature), c.function};
+    for (const NativeMethod& m : methods) {
+        JNINativeMethod method{const_cast<char*>(m.name), const_cast<char*>(m.signature), m.function};
         if (env->RegisterNatives(cls, &method, 1) != JNI_OK) {
             clearJavaException(env);
-            eng::log("native bridge class %s does not declare %s", bridgeClass.c_str(), c.name);
+            eng::log("%s class %s does not declare %s", what, className.c_str(), m.name);
         }
     }
     env->DeleteLocalRef(cls);
+}
+
+template <class F>
+void* native(F* f) {
+    return reinterpret_cast<void*>(f);
+}
+
+void registerBridgeCallbacks(JNIEnv* env, const std::string& bridgeClass) {
+    const NativeMethod callbacks[] = {
+        {"ScaleMyView", "(Ljava/lang/String;)V", native(&Java_org_wardlebee_game_NativeBridge_ScaleMyView)},
+        {"isAdColonyAdAvailable", "()V", native(&Java_org_wardlebee_game_NativeBridge_isAdColonyAdAvailable)},
+        {"AdColonyVideoShown", "()V", native(&Java_org_wardlebee_game_NativeBridge_AdColonyVideoShown)},
+        {"saveShareCallback", "()V", native(&Java_org_wardlebee_game_NativeBridge_saveShareCallback)},
+    };
+    registerOnClass(env, bridgeClass, callbacks, "native bridge");
+}
+
+void registerRendererNatives(JNIEnv* env, const std::string& rendererClass) {
+    const NativeMethod natives[] = {
+        {"nativeInit", "(II)V", native(&Java_org_wardlebee_engine_EngineRenderer_nativeInit)},
+        {"nativeRender", "(F)V", native(&Java_org_wardlebee_engine_EngineRenderer_nativeRender)},
+        {"nativeOnPause", "()V", native(&Java_org_wardlebee_engine_EngineRenderer_nativeOnPause)},
+        {"nativeOnResume", "()V", native(&Java_org_wardlebee_engine_EngineRenderer_nativeOnResume)},
+        {"nativeTouchesBegin", "(IFF)V", native(&Java_org_wardlebee_engine_EngineRenderer_nativeTouchesBegin)},
+        {"nativeTouchesMove", "(IFF)V", native(&Java_org_wardlebee_engine_EngineRenderer_nativeTouchesMove)},
+        {"nativeTouchesEnd", "(IFF)V", native(&Java_org_wardlebee_engine_EngineRenderer_nativeTouchesEnd)},
+        {"nativeKeyBack", "()V", native(&Java_org_wardlebee_engine_EngineRenderer_nativeKeyBack)},
+    };
+    registerOnClass(env, rendererClass, natives, "renderer");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ import org.wardlebee.game.NativeBridge;
 /**
  * A Java host driving the game library through JNI, as the device's activity and renderer do.
  *
- * Usage: HostTest full|missing|bridge GAME_LIBRARY PROBE_LIBRARY
+ * Usage: HostTest full|missing|bridge|shipped GAME_LIBRARY PROBE_LIBRARY|-
  * (the data folder, the asset pack and the class paths come as -Dwardlebee.* properties).
  */
 public final class HostTest {
@@ -25,19 +25,23 @@ public final class HostTest {
 
     public static void main(String[] args) throws Exception {
         if (args.length != 3) {
-            System.err.println("usage: HostTest full|missing|bridge GAME_LIBRARY PROBE_LIBRARY");
+            System.err.println("usage: HostTest full|missing|bridge|shipped GAME_LIBRARY PROBE_LIBRARY|-");
             System.exit(2);
         }
         emptyFolder(Paths.get(System.getProperty("wardlebee.data")));
         Locale.setDefault(Locale.GERMAN);
         System.load(Paths.get(args[1]).toAbsolutePath().toString());
-        System.load(Paths.get(args[2]).toAbsolutePath().toString());
-        Probe.startTrace();
+        // "-": the library as it ships, without the probe that looks inside it.
+        if (!args[2].equals("-")) {
+            System.load(Paths.get(args[2]).toAbsolutePath().toString());
+            Probe.startTrace();
+        }
 
         switch (args[0]) {
             case "full": full(); break;
             case "missing": missingMethods(); break;
             case "bridge": bridgeElsewhere(); break;
+            case "shipped": shipped(); break;
             default:
                 System.err.println("unknown mode " + args[0]);
                 System.exit(2);
@@ -133,11 +137,25 @@ public final class HostTest {
                 "SaveImageAndroidJNI(Image_Save.png) on " + MAIN);
     }
 
-    /** A host whose native-bridge class lives under another path and declares two callbacks. */
+    /**
+     * A host whose native-bridge class lives under another path and declares two callbacks, and
+     * whose renderer natives live in a class of its own.
+     */
     private static void bridgeElsewhere() throws Exception {
-        EngineRenderer.nativeInit(1024, 768);
+        OtherRenderer.nativeInit(1024, 768);
+        expect("the renderer's natives run the launch through the other class",
+                contains(Arrays.asList(Probe.takeTrace()), "\"ev\":\"scene\"", "\"name\":\"SplashActivity\""));
+        for (int i = 0; i < 30; i++) OtherRenderer.nativeRender(1.0f / 60);
+        OtherRenderer.nativeOnPause();
+        OtherRenderer.nativeOnResume();
+        OtherRenderer.nativeTouchesBegin(0, 10, 10);
+        OtherRenderer.nativeTouchesMove(0, 12, 10);
+        OtherRenderer.nativeTouchesEnd(0, 12, 10);
+        OtherRenderer.nativeKeyBack();
+        OtherRenderer.nativeRender(1.0f / 60);
+        expect("frames go on through the other class",
+                contains(Arrays.asList(Probe.takeTrace()), "\"ev\":\"music_volume\""));
         HostCalls.take();
-        Probe.takeTrace();
         onHostThread(() -> OtherBridge.ScaleMyView("41"));
         expect("ScaleMyView reaches the game through the other class, got " + Probe.scalePixels(),
                 Probe.scalePixels() == 42.0f && Probe.isScaleWithAnimation());
@@ -148,6 +166,24 @@ public final class HostTest {
         Probe.openShareSheet();
         expectCalls("the share call goes to the other class", HostCalls.take(),
                 "OtherBridge.SaveImageAndroidJNI(Image_Save.png) on " + MAIN);
+    }
+
+    /** The library as it ships: launched, driven and called back through its JNI names alone. */
+    private static void shipped() throws Exception {
+        EngineRenderer.nativeInit(1280, 800);
+        String trackingId = System.getProperty("wardlebee.trackingId");
+        expectCalls("launch", HostCalls.take(),
+                "setTrackerWithTrackingId(" + trackingId + ") on " + MAIN,
+                "call_multilang(10) on " + MAIN,
+                "hideMore() on " + MAIN);
+        onHostThread(() -> org.wardlebee.game.NativeBridge.ScaleMyView("90"));
+        for (int i = 0; i < 120; i++) EngineRenderer.nativeRender(1.0f / 60);
+        EngineRenderer.nativeTouchesBegin(0, 640, 400);
+        EngineRenderer.nativeTouchesEnd(0, 640, 400);
+        EngineRenderer.nativeKeyBack();
+        EngineRenderer.nativeOnPause();
+        EngineRenderer.nativeOnResume();
+        for (int i = 0; i < 60; i++) EngineRenderer.nativeRender(1.0f / 60);
     }
 
     /** A host whose analytics bridge cannot report screens and whose engine activity is absent. */
