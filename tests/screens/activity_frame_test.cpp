@@ -339,3 +339,19 @@ TEST_F(FrameTest, AStageOpensThePanelOfTheActivityBeneath) {
 }
 
 }  // namespace
+
+// The design factors by screen shape: 1024 x 768 in landscape, 768 x 1024 in portrait, and 1
+// before the launch has fixed a size.
+TEST(DesignFactors, FollowTheScreenShape) {
+    struct Case { float w, h, fx, fy; } cases[] = {
+        {1024, 768, 1, 1}, {2048, 1536, 2, 2}, {768, 1024, 1, 1}, {1536, 2048, 2, 2},
+        {1280, 768, 1.25f, 1}, {0, 768, 1, 1}, {1024, 0, 1, 1},
+    };
+    const eng::Size saved = My_ScreenSize;
+    for (const Case& c : cases) {
+        My_ScreenSize = eng::Size(c.w, c.h);
+        EXPECT_FLOAT_EQ(designFactorX(), c.fx) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(designFactorY(), c.fy) << c.w << "x" << c.h;
+    }
+    My_ScreenSize = saved;
+}

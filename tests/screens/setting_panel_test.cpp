@@ -124,6 +124,8 @@ TEST_F(PanelTest, ShareWritesThePictureThenAsksTheHostAndPausesTwoSeconds) {
     EXPECT_LT(written, asked);
     EXPECT_TRUE(std::filesystem::exists(root / "data" / "Image_Save.png"));
     EXPECT_FALSE(panel->isEnabledKeybackClicked());
+    EXPECT_FALSE(panel->button(5)->isEnabled()) << "no second share during the pause";
+    EXPECT_GT(panel->button(5)->getNumberOfRunningActions(), 0u) << "the pressed button bounces";
 
     runFor(1.9);
     const size_t before = taps();
