@@ -217,12 +217,14 @@ void foldedCloth(Canvas& cv) {
     clothPattern(cv.cr(), 24, 12, w - 24, h - 44);
 }
 
-// stage 2: spread downwards; 3: and to the left; 4: all over the top.
+// stage 2: spread downwards along the first drag; 3: and to the left; 4: all over the top.
+constexpr double kFirstDragX = 439;
+
 void spreadCloth(Canvas& cv, int stage) {
     const double w = cv.width(), h = cv.height();
     Pt a = toPicture({kTopX0 - 16, kTopY1 + 14}, kClothX, kClothY, w, h);
     Pt b = toPicture({kTopX1 + 16, kTopY0 - 14}, kClothX, kClothY, w, h);
-    const double midX = (a.x + b.x) / 2;
+    const double midX = toPicture({kFirstDragX, kClothY}, kClothX, kClothY, w, h).x;
     double x0 = stage >= 3 ? a.x : midX - 60, x1 = stage >= 4 ? b.x : midX + 60;
     clothPattern(cv.cr(), x0, a.y, x1, b.y);
 }
