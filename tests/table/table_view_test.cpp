@@ -19,6 +19,12 @@ using tablecases::kDrags;
 const std::set<std::string> kWords = {"THAT'S RIGHT .mp3", "GREAT .mp3", "FANTASTIC .mp3",
                                       "CLEVER .mp3", "YOU DID A TERRIFIC JOB .mp3", "GENIUS .mp3"};
 
+float toSegment(Vec2 p, Vec2 a, Vec2 b) {
+    const Vec2 ab = b - a;
+    const float k = std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / (ab.x * ab.x + ab.y * ab.y), 0.0f, 1.0f);
+    return p.distance(a + ab * k);
+}
+
 std::string pictureOf(const eng::Sprite* s) { return s && s->getTexture() ? s->getTexture()->getName() : ""; }
 
 class TableTest : public screentest::ScreenTest {
@@ -98,10 +104,22 @@ TEST_F(TableTest, EachDragStepShowsItsArrowAndHintAndThePackArrowHoldsTheWholeDr
         runFor(begun + d.hintDelay + 2 * screentest::kDt - now());
         ASSERT_TRUE(table->hintHand->isVisible());
         EXPECT_LT(table->hintHand->getPosition().distance(d.p0), 8.0f);
-        runFor(begun + d.hintDelay + 0.005 * d.p0.distance(d.p1) - now());
-        EXPECT_LT(table->hintHand->getPosition().distance(d.p1), 8.0f);
-        runFor(begun + d.hintDelay + 0.005 * (d.p0.distance(d.p1) + d.p1.distance(d.p2)) - now());
-        EXPECT_LT(table->hintHand->getPosition().distance(d.p2), 8.0f);
+        // Followed frame by frame until it hides: always on one of the two legs, through p1,
+        // to p2, and gone when the glide's time is up.
+        const double glideEnds = begun + d.hintDelay + 0.005 * (d.p0.distance(d.p1) + d.p1.distance(d.p2));
+        float offPath = 0, byP1 = 1e9f;
+        Vec2 last;
+        while (table->hintHand->isVisible() && now() < glideEnds + 3 * screentest::kDt) {
+            last = table->hintHand->getPosition();
+            offPath = std::max(offPath, std::min(toSegment(last, d.p0, d.p1), toSegment(last, d.p1, d.p2)));
+            byP1 = std::min(byP1, last.distance(d.p1));
+            frame();
+        }
+        EXPECT_FALSE(table->hintHand->isVisible());
+        EXPECT_NEAR(now(), glideEnds, 2 * screentest::kDt);
+        EXPECT_LT(offPath, 0.5f);
+        EXPECT_LT(byP1, 4.0f);
+        EXPECT_LT(last.distance(d.p2), 4.0f);
         runFor(std::max(0.0, begun + 0.5 + 2 * screentest::kDt - now()));
         EXPECT_TRUE(table->arrow->isVisible());
         ended(table->touchLocation);
