@@ -128,8 +128,13 @@ TEST(TableTimeline, AQuietPlayEncouragesOnTheRightStepsAndCompletesASecondAfterT
     ASSERT_NE(stopOf(r, *tapIt[0]), nullptr);
     EXPECT_NEAR(stopOf(r, *tapIt[0])->t - tapIt[0]->t, 1.72, kSlack);
 
-    // Every touch that began a step: the cloth, the eight drags and the roll.
+    // Every touch that began a step: the cloth, the eight drags and the roll; each touch logs
+    // the step it came in, none after the last drag.
     EXPECT_EQ(r.count("sound", "file", "tap button.mp3"), 10);
+    EXPECT_EQ(r.count("log", "text", "TOOL SEQ::1"), 1);
+    EXPECT_EQ(r.count("log", "text", "TOOL SEQ::5"), 1);
+    EXPECT_EQ(r.count("log", "text", "TOOL SEQ::10"), 1);
+    EXPECT_EQ(r.count("log", "text", "TOOL SEQ::11"), 0);
 
     const auto cheer = soundsNamed(r, "YOU DID A GREAT JOB WELL DONE .mp3");
     ASSERT_EQ(cheer.size(), 1u);
@@ -197,6 +202,43 @@ TEST(TableTimeline, TheWordAndTheReminderAreSkippedWhileAnotherSentenceRuns) {
     const int key = r.find("setting", 0, "key", "FromTableView");
     ASSERT_GE(key, 0);
     EXPECT_NEAR(r.trace[static_cast<size_t>(key)].t, done[7] + 1.0, kSlack);
+}
+
+std::string point(eng::Vec2 p) { return num(p.x) + " " + num(p.y); }
+
+// A drag that leaves the arrow is lost until it starts again in the right place; a lifted drag
+// goes on with a new touch; the roll waits as long as the child likes.
+TEST(TableTimeline, ALostDragIsRestartedALiftedOneContinuedAndTheRollTappedLate) {
+    using namespace tablecases;
+    const Drag& two = *dragOf(2);
+    const Drag& three = *dragOf(3);
+    const Drag& four = *dragOf(4);
+    const std::string script =
+        "at 1 tap " + point(kClothTap) + "\n" +
+        // Off the arrow halfway, then on to the finish: nothing.
+        "at 2 down " + point(startPoint(two)) + "\nat 2.1 move " + point(acrossFrom(two, shyOfStart(two))) +
+        "\nat 2.2 move " + point(finishPoint(two)) + "\nat 2.3 up " + point(finishPoint(two)) + "\n" +
+        "at 3 drag " + point(startPoint(two)) + " " + point(finishPoint(two)) + " 0.4 10\n" +
+        // The finished drag left step 3 armed; a move off the arrow clears that first.
+        "at 4 down 1010 10\nat 4.05 move 1010 10\nat 4.1 up 1010 10\n" +
+        "at 4.5 down " + point(startPoint(three)) + "\nat 4.6 up " + point(startPoint(three)) + "\n" +
+        "at 5 down " + point(shyOfStart(three)) + "\nat 5.1 move " + point(finishPoint(three)) + "\nat 5.2 up " +
+        point(finishPoint(three)) + "\n" +
+        "at 6 drag " + point(startPoint(four)) + " " + point(finishPoint(four)) + " 0.4 10\n" +
+        "at 8 tap " + point(kClothTap) + "\nat 20 tap " + point(kRollTap) + "\nat 21 quit\n";
+    const RunResult r = play(script);
+    const std::vector<double> done = finishTimes(r);
+    ASSERT_EQ(done.size(), 3u);
+    EXPECT_GT(done[0], 3.0);
+    EXPECT_LT(done[0], 3.45);
+    EXPECT_NEAR(done[1], 5.1, kSlack);
+    EXPECT_GT(done[2], 6.0);
+    EXPECT_LT(done[2], 6.45);
+    // The cloth, the lost drag's start, its restart, step 3's first touch, step 4, the roll.
+    const auto taps = soundsNamed(r, "tap button.mp3");
+    ASSERT_EQ(taps.size(), 6u);
+    EXPECT_NEAR(taps[5]->t, 20.0, kSlack);
+    EXPECT_EQ(r.count("log", "text", "TOOL SEQ::5"), 2);
 }
 
 // From the house: the table target's route ends in the real activity, not a stand-in card.
