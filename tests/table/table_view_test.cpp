@@ -284,6 +284,28 @@ TEST_F(TableTest, AFinishedDragLeavesTheNextStepArmed) {
     EXPECT_EQ(pictureOf(table->cloth), "TabelView_Cloth_3.png");
 }
 
+// A drag can finish while the hand is showing (lifted, then continued by a touch that arms
+// nothing, so nothing hid the hand). The ninth drag takes the hand away at once; the others
+// leave it until the next hint starts.
+TEST_F(TableTest, OnlyTheNinthDragHidesTheShowingHandAtOnce) {
+    for (int step : {2, 3, 6, 7, 8, 9}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const Drag& d = *tablecases::dragOf(step);
+        start();
+        reach(step, 0.05);
+        if (HasFatalFailure()) return;
+        began(tablecases::startPoint(d));
+        ended(tablecases::startPoint(d));
+        runFor(0.3);
+        ASSERT_TRUE(table->hintHand->isVisible());
+        began(tablecases::shyOfStart(d));
+        ASSERT_TRUE(table->hintHand->isVisible());
+        moved(tablecases::finishPoint(d));
+        ASSERT_EQ(table->toolSeq, step + 1);
+        EXPECT_EQ(table->hintHand->isVisible(), step != 9);
+    }
+}
+
 // ---- taps that do nothing --------------------------------------------------------------------
 
 TEST_F(TableTest, TapsOutsideTheClothOrTheRollDoNothing) {
