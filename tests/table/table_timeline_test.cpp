@@ -155,7 +155,10 @@ TEST(TableTimeline, AQuietPlayEncouragesOnTheRightStepsAndCompletesASecondAfterT
     ASSERT_GE(dump, 0);
     const rapidjson::Value* table = child(r.trace[static_cast<size_t>(dump)]["scene"], "TableView");
     ASSERT_NE(table, nullptr);
-    EXPECT_TRUE((*child(*table, "finishedTable"))["visible"].GetBool());
+    for (const char* shown : {"background", "finishedTable"}) {
+        ASSERT_NE(child(*table, shown), nullptr) << shown;
+        EXPECT_TRUE((*child(*table, shown))["visible"].GetBool()) << shown;
+    }
     for (const char* hidden : {"clothTable", "cloth", "mainTapRole", "tapRole", "arrow", "hintHand"}) {
         ASSERT_NE(child(*table, hidden), nullptr) << hidden;
         EXPECT_FALSE((*child(*table, hidden))["visible"].GetBool()) << hidden;
