@@ -1,6 +1,7 @@
 #include "platform/scene_table.h"
 
 #include "activities/drink/drink_view.h"
+#include "activities/table/table_view.h"
 #include "hub/room_view.h"
 #include "screens/activity_frame.h"
 #include "screens/splash_activity.h"
@@ -28,7 +29,7 @@ const std::vector<SceneRow>& table() {
         {"GoodView", standIn("GoodView")},
         {"OutDoorView", standIn("OutDoorView")},
         {"StairView", standIn("StairView")},
-        {"TableView", standIn("TableView")},
+        {"TableView", TableView::scene},
     };
     return rows;
 }

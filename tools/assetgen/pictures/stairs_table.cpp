@@ -217,12 +217,14 @@ void foldedCloth(Canvas& cv) {
     clothPattern(cv.cr(), 24, 12, w - 24, h - 44);
 }
 
-// stage 2: spread downwards; 3: and to the left; 4: all over the top.
+// stage 2: spread downwards along the first drag; 3: and to the left; 4: all over the top.
+constexpr double kFirstDragX = 439;
+
 void spreadCloth(Canvas& cv, int stage) {
     const double w = cv.width(), h = cv.height();
     Pt a = toPicture({kTopX0 - 16, kTopY1 + 14}, kClothX, kClothY, w, h);
     Pt b = toPicture({kTopX1 + 16, kTopY0 - 14}, kClothX, kClothY, w, h);
-    const double midX = (a.x + b.x) / 2;
+    const double midX = toPicture({kFirstDragX, kClothY}, kClothX, kClothY, w, h).x;
     double x0 = stage >= 3 ? a.x : midX - 60, x1 = stage >= 4 ? b.x : midX + 60;
     clothPattern(cv.cr(), x0, a.y, x1, b.y);
 }
@@ -269,14 +271,22 @@ void tapeRoll(Canvas& cv) {
 void arrow(Canvas& cv) {
     cairo_t* cr = cv.cr();
     const double w = cv.width(), h = cv.height();
-    // Points down; the activity turns it to each drag's direction. Its box is the drag area.
-    poly(cr, {{w * 0.3, 8}, {w * 0.7, 8}, {w * 0.7, h * 0.6}, {w - 8, h * 0.6}, {w / 2, h - 8}, {8, h * 0.6},
-              {w * 0.3, h * 0.6}});
-    fill(cr, pal::white.withAlpha(0.55));
+    // Points down; the activity turns it to each drag's direction and takes its box as the
+    // drag area. The drags run some 40 to 70 units either side of its middle and reach deep
+    // into the head, so the band is broad and the head long: the whole picture is the arrow.
+    const std::vector<Pt> outline = {{w * 0.1, 6},       {w * 0.9, 6},     {w * 0.9, h * 0.62},
+                                     {w - 4, h * 0.62},  {w / 2, h - 4},   {4, h * 0.62},
+                                     {w * 0.1, h * 0.62}};
+    poly(cr, outline);
+    fill(cr, pal::white.withAlpha(0.45));
+    for (int i = 0; i < 4; ++i) {
+        const double y = h * (0.12 + i * 0.13);
+        poly(cr, {{w * 0.22, y}, {w / 2, y + h * 0.07}, {w * 0.78, y}}, false);
+        stroke(cr, pal::orange.withAlpha(0.7), 8);
+    }
     const double dash[] = {14, 10};
     cairo_set_dash(cr, dash, 2, 0);
-    poly(cr, {{w * 0.3, 8}, {w * 0.7, 8}, {w * 0.7, h * 0.6}, {w - 8, h * 0.6}, {w / 2, h - 8}, {8, h * 0.6},
-              {w * 0.3, h * 0.6}});
+    poly(cr, outline);
     stroke(cr, pal::orange, 6);
     cairo_set_dash(cr, nullptr, 0, 0);
 }
