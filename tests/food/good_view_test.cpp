@@ -1,0 +1,271 @@
+// The food choice in-process, where the trace cannot reach: the slot layout over many seeds,
+// the purple overlay's alpha frame by frame, faces without their overlays or animations, and
+// the animation voices of files that the pack does not ship.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "../screens/screen_harness.h"
+#include "activities/food/good_view.h"
+#include "engine/actions/actions.h"
+#include "engine/sprites/sprite.h"
+#include "skeleton/skeleton_animation.h"
+
+namespace {
+
+using eng::Vec2;
+
+const std::vector<std::string> kAllFaceAnimations = {"Idle",     "Idle_EB",     "Happy",
+                                                     "Silent_2", "Silent_2_EB", "Silent_No"};
+
+class FoodTest : public screentest::ScreenTest {
+protected:
+    // A one-bone face with the named slots and animations (each `length` seconds long).
+    void writeFace(const std::vector<std::string>& slots, const std::vector<std::string>& animations,
+                   double length = 1.0) {
+        std::string json = R"({"skeleton":{"spine":"3.8.99"},"bones":[{"name":"root"}],"slots":[)";
+        for (size_t i = 0; i < slots.size(); ++i) json += std::string(i ? "," : "") + R"({"name":")" + slots[i] + R"(","bone":"root"})";
+        json += R"(],"skins":[{"name":"default","attachments":{}}],"animations":{)";
+        for (size_t i = 0; i < animations.size(); ++i) {
+            json += std::string(i ? "," : "") + "\"" + animations[i] + "\"" + R"(:{"bones":{"root":{"rotate":[{"time":0,"angle":0},{"time":)" +
+                    std::to_string(length) + R"(,"angle":0}]}}})";
+        }
+        json += "}}";
+        std::ofstream(root / "assets" / "Panda_Face.json") << json;
+        std::ofstream(root / "assets" / "Panda_Face.atlas") << "\nPanda_Face.png\nsize: 2,2\nformat: RGBA8888\n"
+                                                            << "filter: Linear,Linear\nrepeat: none\n";
+        std::vector<uint8_t> png;
+        const uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+        eng::encodePng(white, 2, 2, true, png);
+        std::ofstream(root / "assets" / "Panda_Face.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    void writeFullFace() { writeFace({"Face_Red", "Face_Purpul"}, kAllFaceAnimations); }
+    // An empty file the engine's file check finds (the recording audio plays it all the same).
+    void writeSound(const std::string& file) { std::ofstream(root / "assets" / file) << "x"; }
+
+    GoodView* start() {
+        GoodView* g = show(GoodView::create());
+        frame();
+        return g;
+    }
+    static Vec2 foodPoint(int food) { return GoodView::foodPoints()[size_t(food)]; }
+    static float alphaOf(skel::SkeletonAnimation* face, const char* slot) {
+        const skel::Slot* s = face->findSlot(slot);
+        return s ? s->color.a : -1;
+    }
+    static std::string current(skel::SkeletonAnimation* face) {
+        const skel::TrackEntry* e = face->getCurrent(1);
+        return e && e->getAnimation() ? e->getAnimation()->getName() : "";
+    }
+    size_t logCount(const std::string& line) const { return size_t(std::count(logs.begin(), logs.end(), line)); }
+};
+
+// Which slot point (index into slotPoints) each food got.
+std::array<int, GoodView::kFoodCount> layoutOf(const GoodView& g) {
+    std::array<int, GoodView::kFoodCount> out{};
+    for (int i = 0; i < GoodView::kFoodCount; ++i) {
+        out[size_t(i)] = -1;
+        for (int p = 0; p < GoodView::kFoodCount; ++p) {
+            if (g.slotShadows[size_t(i)]->getPosition() == GoodView::slotPoints()[size_t(p)]) out[size_t(i)] = p;
+        }
+    }
+    return out;
+}
+
+// Foods 1 to 4 always in the left column, 5 to 8 in the right one, one food a slot; every
+// order of each column turns up, and the same seed gives the same room.
+TEST_F(FoodTest, TheSlotsAreShuffledWithinEachColumnNeverAcross) {
+    std::set<std::array<int, 4>> leftOrders, rightOrders;
+    std::map<uint64_t, std::array<int, GoodView::kFoodCount>> bySeed;
+    for (uint64_t seed = 1; seed <= 480; ++seed) {
+        eng::Random::seed(seed);
+        GoodView* g = GoodView::create();
+        ASSERT_NE(g, nullptr);
+        const auto layout = layoutOf(*g);
+        std::set<int> used(layout.begin(), layout.end());
+        ASSERT_EQ(used.size(), 8u) << "seed " << seed;
+        for (int i = 0; i < 8; ++i) {
+            ASSERT_EQ(layout[size_t(i)] < 4, i < 4) << "seed " << seed << " food " << i + 1 << " crossed columns";
+            EXPECT_EQ(g->slotShadows[size_t(i)]->getTag(), i + 1);
+            EXPECT_EQ(g->flyingFoods[size_t(i)]->getTag(), i + 1);
+            EXPECT_EQ(g->flyingFoods[size_t(i)]->getPosition(), Vec2(10000, 10000));
+        }
+        leftOrders.insert({layout[0], layout[1], layout[2], layout[3]});
+        rightOrders.insert({layout[4], layout[5], layout[6], layout[7]});
+        bySeed[seed] = layout;
+        eng::AutoreleasePool::drain();
+    }
+    EXPECT_EQ(leftOrders.size(), 24u);
+    EXPECT_EQ(rightOrders.size(), 24u);
+    for (uint64_t seed : {3u, 77u}) {
+        eng::Random::seed(seed);
+        GoodView* again = GoodView::create();
+        EXPECT_EQ(layoutOf(*again), bySeed[seed]) << "seed " << seed;
+        eng::AutoreleasePool::drain();
+    }
+}
+
+// The overlay rises by a hundredth at every 0.3 s step and is full 30 s after the reaction;
+// the idle refills in between keep it where it is.
+TEST_F(FoodTest, ThePurpleAlphaRisesInStepsOfOneHundredth) {
+    writeFullFace();
+    GoodView* g = start();
+    EXPECT_EQ(alphaOf(g->leftFace, "Face_Red"), 0.0f);
+    EXPECT_EQ(alphaOf(g->leftFace, "Face_Purpul"), 0.0f);
+    EXPECT_EQ(alphaOf(g->rightFace, "Face_Red"), 0.0f);
+    EXPECT_EQ(alphaOf(g->rightFace, "Face_Purpul"), 0.0f);
+
+    input()->touchBegan(1, foodPoint(4));
+    frame();
+    input()->touchEnded(1, foodPoint(4));
+    const double tapped = now();
+    std::vector<std::pair<double, float>> steps{{now(), g->purpleAlpha()}};
+    while (now() < tapped + 32) {
+        frame();
+        if (g->purpleAlpha() != steps.back().second) steps.emplace_back(now(), g->purpleAlpha());
+    }
+    // Every change is one hundredth; the last step may come straight from 0.98, when no idle
+    // refill has shown its 0.99 in between, and ends at full.
+    ASSERT_GE(steps.size(), 100u);
+    ASSERT_LE(steps.size(), 101u);
+    for (size_t k = 1; k + 1 < steps.size(); ++k) {
+        EXPECT_NEAR(steps[k].second - steps[k - 1].second, 0.01f, 1e-4) << "step " << k;
+    }
+    EXPECT_EQ(steps.back().second, 1.0f);
+    EXPECT_GE(steps.back().second - steps[steps.size() - 2].second, 0.01f - 1e-4);
+    EXPECT_LE(steps.back().second - steps[steps.size() - 2].second, 0.02f + 1e-4);
+    // The first step sets 0/100, the second 1/100, 0.3 s apart.
+    EXPECT_NEAR(steps[1].first, tapped + 0.5 + 2 * 0.3, 1e-3);
+    // Full at the hundredth step after the reaction, 0.5 s after the frame that took the tap.
+    EXPECT_NEAR(steps.back().first, tapped + 0.5 + 100 * 0.3, 1e-3);
+    EXPECT_EQ(g->purpleLevel, 100);
+    EXPECT_EQ(alphaOf(g->rightFace, "Face_Red"), 0.0f);
+    EXPECT_EQ(alphaOf(g->leftFace, "Face_Purpul"), 0.0f);
+}
+
+// A second food of the right side starts the purple again from clear.
+TEST_F(FoodTest, ASecondRightFoodClearsThePurpleAndStartsOver) {
+    writeFullFace();
+    GoodView* g = start();
+    tap(foodPoint(4));
+    runFor(10);
+    const float before = g->purpleAlpha();
+    EXPECT_NEAR(before, 0.31f, 0.015f);
+    tap(foodPoint(5));
+    runFor(0.5);
+    EXPECT_EQ(g->purpleAlpha(), 0.0f);
+    EXPECT_EQ(current(g->rightFace), "Silent_No");
+    runFor(3.0);
+    EXPECT_NEAR(g->purpleAlpha(), 0.09f, 0.015f);
+}
+
+// A face without an overlay slot, or without any animation, plays on without it: one log
+// line per missing slot and face, and the other overlay still works.
+TEST_F(FoodTest, FacesWithoutOverlaysOrAnimationsDoNotStopTheActivity) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> slots;
+        std::vector<std::string> animations;
+    };
+    const Case cases[] = {
+        {"no red", {"Face_Purpul"}, kAllFaceAnimations},
+        {"no purple", {"Face_Red"}, kAllFaceAnimations},
+        {"neither", {}, kAllFaceAnimations},
+        {"no animations", {"Face_Red", "Face_Purpul"}, {}},
+        {"nothing at all", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        writeFace(c.slots, c.animations);
+        GoodView* g = start();
+        const bool hasRed = std::count(c.slots.begin(), c.slots.end(), "Face_Red") > 0;
+        const bool hasPurple = std::count(c.slots.begin(), c.slots.end(), "Face_Purpul") > 0;
+        for (const char* face : {"leftFace", "rightFace"}) {
+            EXPECT_EQ(logCount(std::string("GoodView: ") + face + " has no slot \"Face_Red\"; its overlay is skipped"),
+                      hasRed ? 0u : 1u);
+            EXPECT_EQ(logCount(std::string("GoodView: ") + face +
+                               " has no slot \"Face_Purpul\"; its overlay is skipped"),
+                      hasPurple ? 0u : 1u);
+        }
+        tap(foodPoint(5));
+        tap(foodPoint(0));
+        runFor(6.0);
+        EXPECT_EQ(sounds("Panda Face_Silent_No.mp3"), 1u);
+        EXPECT_EQ(sounds("Panda Face_Happy.mp3"), 1u);
+        if (hasPurple) {
+            EXPECT_GT(g->purpleAlpha(), 0.15f);
+        } else {
+            EXPECT_EQ(g->purpleAlpha(), 0.0f);
+        }
+        for (int i = 0; i < 8; ++i) tap(foodPoint(i));
+        runFor(2.0);
+        EXPECT_TRUE(eng::SettingsStore::getInstance()->getBoolForKey("FromFoodView"));
+    }
+}
+
+// The left face starts on the first animation its skeleton lists, whatever it is called.
+TEST_F(FoodTest, TheLeftFaceStartsOnTheFirstAnimationListed) {
+    writeFace({"Face_Red", "Face_Purpul"}, {"Silent_No", "Idle", "Idle_EB", "Happy", "Silent_2", "Silent_2_EB"});
+    GoodView* g = start();
+    EXPECT_EQ(current(g->leftFace), "Silent_No");
+    EXPECT_EQ(current(g->rightFace), "Silent_2");
+    EXPECT_TRUE(g->rightFace->getCurrent(1)->getLoop());
+    EXPECT_FALSE(g->leftFace->getCurrent(1)->getLoop());
+}
+
+// Each face speaks for its own animations, by number: 0 the left, 1 the right, once at each
+// change of animation, and only where the file exists.
+TEST_F(FoodTest, AnimationVoicesFollowTheFaceNumberAndPlayOnlyIfTheFileExists) {
+    writeFullFace();
+    writeSound("Common_0_happy.mp3");
+    writeSound("Common_1_silent_no.mp3");
+    writeSound("Common_1_happy.mp3");  // never: the right face is never happy
+    writeSound("Common_0_idle_eb.mp3");
+    GoodView* g = start();
+    tap(foodPoint(0));
+    runFor(0.6);
+    EXPECT_EQ(current(g->leftFace), "Happy");
+    EXPECT_EQ(sounds("Common_0_happy.mp3"), 1u);
+    runFor(0.5);  // still "Happy": no second voice
+    EXPECT_EQ(sounds("Common_0_happy.mp3"), 1u);
+    runFor(1.0);  // "Idle_EB" follows
+    EXPECT_EQ(sounds("Common_0_idle_eb.mp3"), 1u);
+
+    tap(foodPoint(6));
+    runFor(0.6);
+    EXPECT_EQ(current(g->rightFace), "Silent_No");
+    EXPECT_EQ(sounds("Common_1_silent_no.mp3"), 1u);
+    EXPECT_EQ(sounds("Common_1_happy.mp3"), 0u);
+    EXPECT_EQ(sounds("Common_0_silent_no.mp3"), 0u);
+    EXPECT_EQ(sounds("Common_1_idle.mp3"), 0u);
+}
+
+// Two foods overlap on the table: the tap takes the first visible one, then the next; a
+// food that is moving (runs an action) is passed over.
+TEST_F(FoodTest, ATapTakesTheFirstVisibleIdleFoodUnderTheFinger) {
+    GoodView* g = start();
+    const Vec2 overlap = (foodPoint(2) + foodPoint(3)) * 0.5f;
+    ASSERT_TRUE(g->foods[2]->getBoundingBox().containsPoint(overlap));
+    ASSERT_TRUE(g->foods[3]->getBoundingBox().containsPoint(overlap));
+    tap(overlap);
+    EXPECT_TRUE(g->isPlaced(2));
+    EXPECT_FALSE(g->isPlaced(3));
+    tap(overlap);
+    EXPECT_TRUE(g->isPlaced(3));
+    tap(overlap);
+    EXPECT_EQ(sounds("Food & Object Tap Sound.mp3"), 2u);
+
+    g->foods[0]->runAction(eng::DelayTime::create(5));
+    tap(foodPoint(0));
+    EXPECT_FALSE(g->isPlaced(0));
+    runFor(5.0);
+    tap(foodPoint(0));
+    EXPECT_TRUE(g->isPlaced(0));
+    EXPECT_EQ(sounds("Food & Object Tap Sound.mp3"), 3u);
+}
+
+}  // namespace
