@@ -22,10 +22,11 @@ const std::vector<std::string> kAllFaceAnimations = {"Idle",     "Idle_EB",     
 
 class FoodTest : public screentest::ScreenTest {
 protected:
-    // A one-bone face with the named slots and animations (each `length` seconds long).
+    // A face with the named slots and animations (each `length` seconds long, keying only the
+    // root bone; the "head" bone beneath it keeps whatever it is given).
     void writeFace(const std::vector<std::string>& slots, const std::vector<std::string>& animations,
                    double length = 1.0) {
-        std::string json = R"({"skeleton":{"spine":"3.8.99"},"bones":[{"name":"root"}],"slots":[)";
+        std::string json = R"({"skeleton":{"spine":"3.8.99"},"bones":[{"name":"root"},{"name":"head","parent":"root"}],"slots":[)";
         for (size_t i = 0; i < slots.size(); ++i) json += std::string(i ? "," : "") + R"({"name":")" + slots[i] + R"(","bone":"root"})";
         json += R"(],"skins":[{"name":"default","attachments":{}}],"animations":{)";
         for (size_t i = 0; i < animations.size(); ++i) {
@@ -207,14 +208,90 @@ TEST_F(FoodTest, FacesWithoutOverlaysOrAnimationsDoNotStopTheActivity) {
     }
 }
 
-// The left face starts on the first animation its skeleton lists, whatever it is called.
-TEST_F(FoodTest, TheLeftFaceStartsOnTheFirstAnimationListed) {
+// The names of a face's track 1, the current entry first, with their loop flags.
+std::vector<std::pair<std::string, bool>> queueOf(skel::SkeletonAnimation* face) {
+    std::vector<std::pair<std::string, bool>> out;
+    for (const skel::TrackEntry* e = face->getCurrent(1); e; e = e->getNext()) {
+        out.emplace_back(e->getAnimation() ? e->getAnimation()->getName() : "", e->getLoop());
+    }
+    return out;
+}
+
+// The left face starts on the first animation its skeleton lists, whatever it is called, the
+// right one on "Silent_2" looping; each then queues its idle run, nothing looping.
+TEST_F(FoodTest, TheFacesStartAndIdleOnTheirOwnQueues) {
     writeFace({"Face_Red", "Face_Purpul"}, {"Silent_No", "Idle", "Idle_EB", "Happy", "Silent_2", "Silent_2_EB"});
     GoodView* g = start();
-    EXPECT_EQ(current(g->leftFace), "Silent_No");
-    EXPECT_EQ(current(g->rightFace), "Silent_2");
-    EXPECT_TRUE(g->rightFace->getCurrent(1)->getLoop());
-    EXPECT_FALSE(g->leftFace->getCurrent(1)->getLoop());
+    using Q = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(queueOf(g->leftFace),
+              (Q{{"Silent_No", false}, {"Idle_EB", false}, {"Idle", false}, {"Idle", false}, {"Idle", false}}));
+    EXPECT_EQ(queueOf(g->rightFace), (Q{{"Silent_2", true},
+                                        {"Silent_2_EB", false},
+                                        {"Silent_2", false},
+                                        {"Silent_2", false},
+                                        {"Silent_2", false}}));
+    // After a reaction: the reaction, then a fresh idle run behind it.
+    tap(foodPoint(1));
+    tap(foodPoint(5));
+    runFor(0.5);
+    EXPECT_EQ(queueOf(g->leftFace),
+              (Q{{"Happy", false}, {"Idle_EB", false}, {"Idle", false}, {"Idle", false}, {"Idle", false}}));
+    EXPECT_EQ(queueOf(g->rightFace), (Q{{"Silent_No", false},
+                                        {"Silent_2_EB", false},
+                                        {"Silent_2", false},
+                                        {"Silent_2", false},
+                                        {"Silent_2", false}}));
+}
+
+// A reaction starts from the setup pose: whatever the last animation left on a bone is gone.
+TEST_F(FoodTest, AReactionStartsFromTheSetupPose) {
+    writeFullFace();
+    GoodView* g = start();
+    for (skel::SkeletonAnimation* face : {g->leftFace, g->rightFace}) {
+        face->clearTracks();
+        face->findBone("head")->rotation = 45;
+    }
+    tap(foodPoint(0));
+    tap(foodPoint(4));
+    runFor(0.4);
+    EXPECT_EQ(g->leftFace->findBone("head")->rotation, 45.0f);
+    runFor(0.2);
+    EXPECT_EQ(g->leftFace->findBone("head")->rotation, 0.0f);
+    EXPECT_EQ(g->rightFace->findBone("head")->rotation, 0.0f);
+}
+
+// Every picture and emitter of the room under its own name (the test's asset folder is empty,
+// so each is reported missing by the name the activity asked for).
+TEST_F(FoodTest, EveryPictureAndEmitterIsOpenedByItsOwnName) {
+    GoodView* g = start();
+    const std::pair<eng::Sprite*, std::string> pictures[] = {
+        {g->background, "GoodView_Bg_Ipad.png"},
+        {g->tvTable, "GoodView_tv_table.png"},
+        {g->chairShadows[0], "GoodView_chair_sadow.png"},
+        {g->chairShadows[1], "GoodView_chair_sadow.png"},
+        {g->tableShadow, "GoodView_Table_Shadow_1.png"},
+        {g->chairs[0], "GoodView_chair.png"},
+        {g->chairs[1], "GoodView_chair.png"},
+        {g->table, "GoodView_Table.png"},
+        {g->plates[0], "GoodView_Table_Plate_1.png"},
+        {g->plates[1], "GoodView_Table_Plate_2.png"},
+        {g->plates[2], "GoodView_Table_Plate_3.png"},
+        {g->panels[0], "GoodView_Panel.png"},
+        {g->panels[1], "GoodView_Panel.png"},
+        {g->hintHand, "RoundBlinkHand.png"},
+    };
+    for (const auto& [sprite, file] : pictures) {
+        ASSERT_NE(sprite, nullptr) << file;
+        EXPECT_EQ(sprite->getTexture()->getName(), file);
+    }
+    for (int i = 0; i < 8; ++i) {
+        const std::string n = std::to_string(i + 1);
+        EXPECT_EQ(g->foods[size_t(i)]->getTexture()->getName(), "GoodView_Used_" + n + ".png");
+        EXPECT_EQ(g->slotShadows[size_t(i)]->getTexture()->getName(), "GoodView_Hint_Shadow_" + n + ".png");
+        EXPECT_EQ(g->flyingFoods[size_t(i)]->getTexture()->getName(), "GoodView_Hint_Obj_" + n + ".png");
+    }
+    EXPECT_EQ(logCount("particle file \"fourstar.plist\" is missing or unreadable"), 8u);
+    EXPECT_EQ(logCount("particle file \"Tool_Complete_Partical.plist\" is missing or unreadable"), 1u);
 }
 
 // Each face speaks for its own animations, by number: 0 the left, 1 the right, once at each
