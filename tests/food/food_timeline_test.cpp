@@ -332,12 +332,14 @@ TEST(FoodTimeline, EightFoodsEachInItsOwnSlotThenThePopupAndHome) {
     EXPECT_NEAR(r.trace[size_t(house)].t, 24.0 + kFrame + 0.4, kSlack);
 }
 
-// A food flies for 0.5 s and then swells and settles; its stars fly with it and vanish.
+// A food flies for 0.5 s, then swells for 0.2 s and settles in 0.1 s; its stars fly with it
+// and vanish.
 TEST(FoodTimeline, AFoodFliesIntoItsSlotInHalfASecondThenSettles) {
-    const RunResult r = play(tapFood(2.0, 7) + "at 2.25 dump\nat 2.6 dump\nat 3 dump\n");
+    const RunResult r = play(tapFood(2.0, 7) + "at 2.25 dump\nat 2.6 dump\nat 2.77 dump\nat 2.79 dump\n");
     const rapidjson::Value& mid = goodView(r, 0);
     const rapidjson::Value& swelling = goodView(r, 1);
-    const rapidjson::Value& settled = goodView(r, 2);
+    const rapidjson::Value& settling = goodView(r, 2);
+    const rapidjson::Value& settled = goodView(r, 3);
     const rapidjson::Value& slot = *child(settled, "slotShadows[6]");
     const double sx = slot["pos"][0].GetDouble(), sy = slot["pos"][1].GetDouble();
     // Halfway (0.25 s of 0.5, give or take a frame): halfway along the line.
@@ -351,7 +353,12 @@ TEST(FoodTimeline, AFoodFliesIntoItsSlotInHalfASecondThenSettles) {
     EXPECT_NEAR((*child(swelling, "flyingFoods[6]"))["scale"][0].GetDouble(), 1.05, 0.01);
     EXPECT_EQ((*child(swelling, "flyingFoods[6]"))["pos"][0].GetDouble(), sx);
     EXPECT_FALSE((*child(swelling, "trailStars[6]"))["visible"].GetBool());
+    // A frame before the end (2.783) it is still settling; at 2.8 it is done.
+    EXPECT_EQ((*child(settling, "flyingFoods[6]"))["actions"].GetInt(), 1);
+    EXPECT_GT((*child(settling, "flyingFoods[6]"))["scale"][0].GetDouble(), 1.0);
+    EXPECT_LT((*child(settling, "flyingFoods[6]"))["scale"][0].GetDouble(), 1.05);
     EXPECT_EQ((*child(settled, "flyingFoods[6]"))["scale"][0].GetDouble(), 1.0);
+    EXPECT_EQ((*child(settled, "flyingFoods[6]"))["scale"][1].GetDouble(), 1.0);
     EXPECT_EQ((*child(settled, "flyingFoods[6]"))["actions"].GetInt(), 0);
 }
 

@@ -124,10 +124,19 @@ TEST_F(FoodTest, ThePurpleAlphaRisesInStepsOfOneHundredth) {
     input()->touchEnded(1, foodPoint(4));
     const double tapped = now();
     std::vector<std::pair<double, float>> steps{{now(), g->purpleAlpha()}};
+    // A step sets the level it had, then counts on; an idle refill in between shows the level
+    // reached at once (here 4 s after the reaction, 0.1 s after the thirteenth step).
+    bool refillCaughtUp = false;
     while (now() < tapped + 32) {
         frame();
         if (g->purpleAlpha() != steps.back().second) steps.emplace_back(now(), g->purpleAlpha());
+        const float level = static_cast<float>(g->purpleLevel) / 100;
+        EXPECT_TRUE(g->purpleLevel == 0 || g->purpleAlpha() == level ||
+                    g->purpleAlpha() == static_cast<float>(g->purpleLevel - 1) / 100 || g->purpleAlpha() == 1.0f)
+            << "at " << now();
+        refillCaughtUp = refillCaughtUp || (g->purpleLevel > 0 && g->purpleLevel < 100 && g->purpleAlpha() == level);
     }
+    EXPECT_TRUE(refillCaughtUp);
     // Every change is one hundredth; the last step may come straight from 0.98, when no idle
     // refill has shown its 0.99 in between, and ends at full.
     ASSERT_GE(steps.size(), 100u);
