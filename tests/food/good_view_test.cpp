@@ -330,6 +330,41 @@ TEST_F(FoodTest, AnimationVoicesFollowTheFaceNumberAndPlayOnlyIfTheFileExists) {
     EXPECT_EQ(sounds("Common_1_idle.mp3"), 0u);
 }
 
+// The approving voices, each for as long as its recording, drawn one after another once the
+// layer is quiet; a call while one still speaks says nothing.
+TEST_F(FoodTest, TheApprovingVoicesRunTheirOwnLengthsOneAtATime) {
+    const std::map<std::string, double> voices = {{"GOOD CHOICE .mp3", 1.33},
+                                                  {"HMM THAT'S RIGHT .mp3", 2.0},
+                                                  {"RIGHT CHOICE .mp3", 1.28},
+                                                  {"THAT'S GOOD FOR YOU .mp3", 1.33}};
+    GoodView* g = start();
+    g->RightAppreciation();  // the opening sentence is still to come: the layer is busy
+    runFor(6.1);
+    std::map<std::string, int> drawn;
+    for (int i = 0; i < 40; ++i) {
+        const size_t before = trace.size();
+        g->RightAppreciation();
+        g->RightAppreciation();
+        frame();
+        std::vector<screentest::TraceLine> started;
+        for (size_t k = before; k < trace.size(); ++k) {
+            if (trace[k].ev == "sound") started.push_back(trace[k]);
+        }
+        ASSERT_EQ(started.size(), 1u);
+        const std::string file = started[0].str("file");
+        ASSERT_EQ(voices.count(file), 1u) << file;
+        ++drawn[file];
+        while (g->getNumberOfRunningActions() > 0) frame();
+        double stopped = -1;
+        for (size_t k = before; k < trace.size(); ++k) {
+            if (trace[k].ev == "sound_stop" && trace[k].num("id") == started[0].num("id")) stopped = trace[k].t;
+        }
+        // Started between frames: its first step comes with the next frame.
+        EXPECT_NEAR(stopped - started[0].t, voices.at(file), 2 * screentest::kDt + 1e-3) << file;
+    }
+    EXPECT_EQ(drawn.size(), 4u);
+}
+
 // Two foods overlap on the table: the tap takes the first visible one, then the next; a
 // food that is moving (runs an action) is passed over.
 TEST_F(FoodTest, ATapTakesTheFirstVisibleIdleFoodUnderTheFinger) {
