@@ -10,6 +10,7 @@
 #include "../screens/screen_harness.h"
 #include "activities/food/good_view.h"
 #include "engine/actions/actions.h"
+#include "engine/particles/particle_system.h"
 #include "engine/sprites/sprite.h"
 #include "skeleton/skeleton_animation.h"
 
@@ -26,7 +27,7 @@ protected:
     // root bone; the "head" bone beneath it keeps whatever it is given).
     void writeFace(const std::vector<std::string>& slots, const std::vector<std::string>& animations,
                    double length = 1.0) {
-        std::string json = R"({"skeleton":{"spine":"3.8.99"},"bones":[{"name":"root"},{"name":"head","parent":"root"}],"slots":[)";
+        std::string json = R"({"skeleton":{"spine":"3.8.99"},"bones":[{"name":"root"},{"name":"head","parent":"root","y":100}],"slots":[)";
         for (size_t i = 0; i < slots.size(); ++i) json += std::string(i ? "," : "") + R"({"name":")" + slots[i] + R"(","bone":"root"})";
         json += R"(],"skins":[{"name":"default","attachments":{}}],"animations":{)";
         for (size_t i = 0; i < animations.size(); ++i) {
@@ -253,9 +254,14 @@ TEST_F(FoodTest, TheFacesStartAndIdleOnTheirOwnQueues) {
 }
 
 // A reaction starts from the setup pose: whatever the last animation left on a bone is gone.
-TEST_F(FoodTest, AReactionStartsFromTheSetupPose) {
+// The burst waits, stopped, until the reaction restarts it at the slot of the tapped food.
+TEST_F(FoodTest, AReactionStartsFromTheSetupPoseWithTheBurst) {
     writeFullFace();
     GoodView* g = start();
+    // Read at skeleton scale 1.
+    EXPECT_EQ(g->leftFace->findBone("head")->data->y, 100.0f);
+    EXPECT_EQ(g->rightFace->findBone("head")->data->y, 100.0f);
+    EXPECT_FALSE(g->completeParticles->isActive());
     for (skel::SkeletonAnimation* face : {g->leftFace, g->rightFace}) {
         face->clearTracks();
         face->findBone("head")->rotation = 45;
@@ -264,9 +270,12 @@ TEST_F(FoodTest, AReactionStartsFromTheSetupPose) {
     tap(foodPoint(4));
     runFor(0.4);
     EXPECT_EQ(g->leftFace->findBone("head")->rotation, 45.0f);
+    EXPECT_FALSE(g->completeParticles->isActive());
     runFor(0.2);
     EXPECT_EQ(g->leftFace->findBone("head")->rotation, 0.0f);
     EXPECT_EQ(g->rightFace->findBone("head")->rotation, 0.0f);
+    EXPECT_TRUE(g->completeParticles->isActive());
+    EXPECT_EQ(g->completeParticles->getPosition(), g->slotShadows[4]->getPosition());
 }
 
 // Every picture and emitter of the room under its own name (the test's asset folder is empty,
