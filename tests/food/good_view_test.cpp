@@ -374,6 +374,27 @@ TEST_F(FoodTest, TheApprovingVoicesRunTheirOwnLengthsOneAtATime) {
     EXPECT_EQ(drawn.size(), 4u);
 }
 
+// The end waits for every food, whichever comes last; then touch is off.
+TEST_F(FoodTest, TheEndComesOnlyWithTheLastFoodWhicheverItIs) {
+    for (int last = 0; last < 8; ++last) {
+        SCOPED_TRACE("food " + std::to_string(last + 1) + " last");
+        SetUp();
+        GoodView* g = start();
+        for (int i = 0; i < 8; ++i) {
+            if (i != last) tap(foodPoint(i));
+        }
+        runFor(2.5);
+        EXPECT_EQ(sounds("THEY ARE ALL IN THEIR PLACE YOU DID A GREAT JOB .mp3"), 0u);
+        EXPECT_FALSE(eng::SettingsStore::getInstance()->getBoolForKey("FromFoodView"));
+        EXPECT_TRUE(g->isTouchEnabled());
+        tap(foodPoint(last));
+        EXPECT_FALSE(g->isTouchEnabled());
+        runFor(1.1);
+        EXPECT_EQ(sounds("THEY ARE ALL IN THEIR PLACE YOU DID A GREAT JOB .mp3"), 1u);
+        EXPECT_TRUE(eng::SettingsStore::getInstance()->getBoolForKey("FromFoodView"));
+    }
+}
+
 // Two foods overlap on the table: the tap takes the first visible one, then the next; a
 // food that is moving (runs an action) is passed over.
 TEST_F(FoodTest, ATapTakesTheFirstVisibleIdleFoodUnderTheFinger) {
