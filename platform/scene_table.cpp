@@ -2,6 +2,7 @@
 
 #include "activities/drink/drink_view.h"
 #include "activities/table/table_view.h"
+#include "activities/food/good_view.h"
 #include "hub/room_view.h"
 #include "screens/activity_frame.h"
 #include "screens/splash_activity.h"
@@ -26,7 +27,7 @@ const std::vector<SceneRow>& table() {
         {"RoomView", RoomView::scene},
         {"BathroomView", standIn("BathroomView")},
         {"DrinkView", DrinkView::scene},
-        {"GoodView", standIn("GoodView")},
+        {"GoodView", GoodView::scene},
         {"OutDoorView", standIn("OutDoorView")},
         {"StairView", standIn("StairView")},
         {"TableView", TableView::scene},

@@ -328,6 +328,7 @@ bool ParticleSystem::init() { return initWithConfig(ParticleConfig{}); }
 bool ParticleSystem::initWithConfig(const ParticleConfig& config, const std::string& sourceFile) {
     if (!Node::init()) return false;
     config_ = config;
+    sourceFile_ = sourceFile;
     config_.maxParticles = std::clamp(config_.maxParticles, 0, kMaxParticlesCap);
     texture_ = resolveTexture(config_, directoryOf(sourceFile), sourceFile);
     particles_.reserve(static_cast<size_t>(config_.maxParticles));

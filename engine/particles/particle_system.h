@@ -76,6 +76,8 @@ public:
     // sourceFile: the property list it came from; texture names are looked up beside it first.
     bool initWithConfig(const ParticleConfig& config, const std::string& sourceFile = {});
     ~ParticleSystem() override;
+    // The property list it was made from; empty for a system made from a config.
+    const std::string& getSourceFile() const { return sourceFile_; }
 
     // Restart: clears the live particles and emits again for the emission duration.
     void resetSystem();
@@ -121,6 +123,7 @@ private:
     };
     void emitParticle();
 
+    std::string sourceFile_;
     ParticleConfig config_;
     RefPtr<Texture2D> texture_;
     std::vector<Particle> particles_;
