@@ -1,6 +1,7 @@
 #include "platform/scene_table.h"
 
 #include "activities/drink/drink_view.h"
+#include "activities/stairs/stair_view.h"
 #include "hub/room_view.h"
 #include "screens/activity_frame.h"
 #include "screens/splash_activity.h"
@@ -27,7 +28,7 @@ const std::vector<SceneRow>& table() {
         {"DrinkView", DrinkView::scene},
         {"GoodView", standIn("GoodView")},
         {"OutDoorView", standIn("OutDoorView")},
-        {"StairView", standIn("StairView")},
+        {"StairView", StairView::scene},
         {"TableView", standIn("TableView")},
     };
     return rows;
