@@ -61,13 +61,27 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (fs::path(name).is_absolute()) return {};
 
     std::error_code ec;
-    fs::path root = fs::weakly_canonical(assetRoot_.empty() ? fs::path(".") : fs::path(assetRoot_), ec);
-    if (ec) return {};
+    fs::path root;
+    const bool keep = fs::path(assetRoot_).is_absolute();
+    if (keep && assetRoot_ == resolvedRootOf_) {
+        if (auto it = found_.find(name); it != found_.end()) {
+            if (fs::symlink_status(it->second, ec).type() == fs::file_type::regular) return it->second;
+            found_.erase(it);
+        }
+        root = resolvedRoot_;
+    } else {
+        root = fs::weakly_canonical(assetRoot_.empty() ? fs::path(".") : fs::path(assetRoot_), ec);
+        if (ec) return {};
+        found_.clear();
+        resolvedRootOf_ = keep ? assetRoot_ : std::string();
+        resolvedRoot_ = root.string();
+    }
     // weakly_canonical follows every symlink that exists, so a link pointing out of the root
     // shows up here as a path outside it.
     fs::path full = fs::weakly_canonical(root / name, ec);
     if (ec || !isInside(root, full)) return {};
     if (!fs::is_regular_file(full, ec)) return {};
+    if (keep) found_[name] = full.string();
     return full.string();
 }
 

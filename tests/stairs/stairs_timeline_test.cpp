@@ -386,3 +386,42 @@ TEST(StairsTimeline, TheBackKeyLeadsHomeAfterThreeSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// From the house: the stairs door opens the activity at the end of its walk; played to the
+// end, the panel's house button leads back to a hub that takes the completion key.
+TEST(StairsTimeline, TheHubOpensTheStairsAndTakesTheCompletionBack) {
+    const std::string walk = "at 5 tap 191 560\n";
+    const std::vector<std::string> args = {"--scene", "RoomView", "--fresh", "--seed", "5"};
+    const RunResult first = headless_test::runHeadless(walk, {"--scene", "RoomView", "--fresh", "--seed", "5", "--until", "25"});
+    const int opened = first.find("scene", 0, "name", "StairView");
+    ASSERT_GE(opened, 0) << "the stairs door opened nothing";
+    const double open = first.trace[static_cast<size_t>(opened)].t;
+    EXPECT_EQ(first.trace[static_cast<size_t>(opened)].str("transition"), "fade");
+
+    const Descent d;
+    std::string script = walk;
+    for (int n = 0; n < 8; ++n) script += tap(open + d.right[n], true) + tap(open + d.left[n], false);
+    const double house = open + d.left[7] + 2.5;
+    script += "at " + num(house) + " tap 160 700\n";
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"--until", num(house + 2.0)});
+    const RunResult r = headless_test::runHeadless(script, all);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.find("scene", 0, "name", "StairView"), opened);
+
+    const int done = r.find("setting", 0, "key", "FromStairView");
+    ASSERT_GE(done, 0);
+    EXPECT_TRUE(r.trace[static_cast<size_t>(done)]["value"].GetBool());
+    EXPECT_NEAR(r.trace[static_cast<size_t>(done)].t, open + d.left[7] + 1.8, kSlack);
+    const int back = r.find("scene", static_cast<size_t>(done), "name", "RoomView");
+    ASSERT_GE(back, 0);
+    EXPECT_NEAR(r.trace[static_cast<size_t>(back)].t, house + kFrame + 0.4, kSlack);
+    const int taken = r.find("setting", static_cast<size_t>(done) + 1, "key", "FromStairView");
+    ASSERT_GE(taken, 0);
+    EXPECT_FALSE(r.trace[static_cast<size_t>(taken)]["value"].GetBool());
+    EXPECT_LT(taken, back);
+}
+
+}  // namespace
