@@ -354,17 +354,13 @@ void StairView::StairBlinkEffect() {
     float stairTime = kStairTime;
     for (int i = 0; i < kStairCount; ++i) {
         eng::Sprite* h = stairHighlights[static_cast<size_t>(i)];
+        // A stair's sound texts wait hidden until their time, at least one stair time after
+        // it lights; they are made when it lights, so that the press that starts the finale
+        // does not build all thirty of them in one frame. Same pictures, places and times.
         h->runAction(eng::Sequence::create({eng::DelayTime::create(stairTime), eng::Show::create(),
+                                            eng::CallFunc::create([this, i] { StairSoundTexts(i, kStairTime); }),
                                             eng::Blink::create(0.2f, 1)}));
         stairTime += kStairTime;
-        float spriteTime = stairTime;
-        for (uint32_t j = 0;; ++j) {
-            if (j >= 2 + eng::Random::next() % 3) break;
-            eng::Sprite* s = flyingSoundText(getIndexColor(i), h->getPositionY(), 0, spriteTime, 200);
-            s->runAction(eng::Sequence::create(
-                {eng::DelayTime::create(spriteTime), SoundAction::create(stepSound(i + 1), kFinaleSoundLength)}));
-            spriteTime += kSpriteTime;
-        }
     }
     TouchOff();
     unschedule(schedule_selector(StairView::TouchOnAfterPause));
@@ -376,6 +372,20 @@ void StairView::StairBlinkEffect() {
     }
     stopAllActions();
     runAction(SoundAction::create(kWonderful.file, kWonderful.length));
+}
+
+// Two to four sound texts over stair index i, each with the stair's sound, `first` seconds
+// from now and then one sprite time apart.
+void StairView::StairSoundTexts(int i, float first) {
+    eng::Sprite* h = stairHighlights[static_cast<size_t>(i)];
+    float spriteTime = first;
+    for (uint32_t j = 0;; ++j) {
+        if (j >= 2 + eng::Random::next() % 3) break;
+        eng::Sprite* s = flyingSoundText(getIndexColor(i), h->getPositionY(), 0, spriteTime, 200);
+        s->runAction(eng::Sequence::create(
+            {eng::DelayTime::create(spriteTime), SoundAction::create(stepSound(i + 1), kFinaleSoundLength)}));
+        spriteTime += kSpriteTime;
+    }
 }
 
 // ---- completion ---------------------------------------------------------------------------

@@ -97,4 +97,6 @@ private:
     // A flying sound-text picture of `colour` over `y`, shown after `delay` and moved by
     // (dx, 120) with dx drawn from [-100, dxSpan - 100).
     eng::Sprite* flyingSoundText(int colour, float y, int z, float delay, double dxSpan);
+    // The finale's sound texts of one stair (index 0 is the top), the first after `first` s.
+    void StairSoundTexts(int stairIndex, float first);
 };

@@ -151,30 +151,34 @@ TEST_F(StairTest, SoundTextsFlyOverTheRightStairInTheRightColourAndTheButtonsGlo
         EXPECT_EQ(shown, (std::set<double>{0.4, 0.6, 0.8, 1.0}));
     }
 
-    // The eighth left press: no texts of its own; the finale's texts wait over each stair.
+    // The eighth left press: no texts of its own. The finale's texts, gathered as they come:
+    // each over its stair, in its stair's colour, waiting hidden until its time.
     EXPECT_TRUE(soundTexts(s, 15).empty());
-    std::vector<Flight> flights = follow(soundTexts(s, 0));
+    const double finaleStart = now();
     const int colourOfStair[8] = {1, 2, 3, 4, 2, 3, 1, 2};
+    std::vector<Flight> flights;
+    std::set<eng::Sprite*> known;
     std::map<int, int> perStair;
-    for (const Flight& f : flights) {
-        int stair = 0;
-        for (int n = 1; n <= 8; ++n) {
-            if (std::fabs(f.start.y - (StairView::highlightPosition(n).y + 20)) < 1e-3) stair = n;
+    while (now() < finaleStart + 3.0) {
+        for (eng::Sprite* t : soundTexts(s, 0)) {
+            if (!known.insert(t).second) continue;
+            EXPECT_FALSE(t->isVisible());
+            flights.push_back(follow({t}).front());
+            int stair = 0;
+            for (int n = 1; n <= 8; ++n) {
+                if (std::fabs(t->getPositionY() - (StairView::highlightPosition(n).y + 20)) < 1e-3) stair = n;
+            }
+            ASSERT_NE(stair, 0);
+            ++perStair[stair];
+            EXPECT_EQ(picture(t).substr(0, 13), "Sound_Text_" + std::to_string(colourOfStair[stair - 1]) + "_");
         }
-        ASSERT_NE(stair, 0);
-        ++perStair[stair];
-        EXPECT_EQ(picture(f.sprite.get()).substr(0, 13), "Sound_Text_" + std::to_string(colourOfStair[stair - 1]) + "_");
+        watch(flights, now());
+        frame();
     }
     EXPECT_EQ(perStair.size(), 8u);
     for (const auto& [stair, count] : perStair) {
-        EXPECT_GE(count, 2);
-        EXPECT_LE(count, 4);
-    }
-    runFor(0.01);
-    const double finaleStart = now() - 0.01;
-    while (now() < finaleStart + 3.0) {
-        watch(flights, now());
-        frame();
+        EXPECT_GE(count, 2) << stair;
+        EXPECT_LE(count, 4) << stair;
     }
     float widest = -100;
     for (const Flight& f : flights) {

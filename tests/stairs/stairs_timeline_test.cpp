@@ -218,28 +218,18 @@ TEST(StairsTimeline, SixteenCorrectPressesTakeThePandaDownAndOpenThePopupAfterTh
     }
     EXPECT_EQ(all(r, "sound", "file", "Stair_9.mp3").size(), 0u);
 
-    // The eighth left press: no sound texts of its own and no highlight change; the finale's
-    // sprites wait over every stair, two to four each, and the buttons are still.
+    // The eighth left press: no sound texts of its own and no highlight change; the buttons
+    // are still. The top stair has lit, its two to four texts wait over it.
     const rapidjson::Value& finale = *dumps[15];
     EXPECT_TRUE(soundTexts(finale, 15).empty());
     const auto lit = litHighlights(finale);
     EXPECT_EQ(lit.back(), 8);
     for (int n = 2; n <= 7; ++n) EXPECT_EQ(std::count(lit.begin(), lit.end(), n), 0) << n;
-    std::map<int, int> perStair;
-    for (const auto* t : soundTexts(finale, 0)) {
+    const auto waiting = soundTexts(finale, 0);
+    for (const auto* t : waiting) {
         EXPECT_FALSE(visible(*t));
         EXPECT_NEAR(x(*t), 407.103241, 1e-3);
-        int stair = 0;
-        for (int n = 0; n < 8; ++n) {
-            if (std::fabs(y(*t) - (kHighlightY[n] + 20)) < 1e-3) stair = n + 1;
-        }
-        EXPECT_NE(stair, 0) << y(*t);
-        ++perStair[stair];
-    }
-    EXPECT_EQ(perStair.size(), 8u);
-    for (const auto& [stair, count] : perStair) {
-        EXPECT_GE(count, 2) << stair;
-        EXPECT_LE(count, 4) << stair;
+        EXPECT_NEAR(y(*t), kHighlightY[0] + 20, 1e-3);
     }
     for (const char* b : {"leftButton", "rightButton"}) {
         EXPECT_EQ(actions(*child(finale, b)), 0) << b;
@@ -263,7 +253,12 @@ TEST(StairsTimeline, SixteenCorrectPressesTakeThePandaDownAndOpenThePopupAfterTh
         for (const TraceLine* s : all(r, "sound", "file", "Stair_" + std::to_string(k) + ".mp3")) {
             if (s->t > last + 0.1) sounds.push_back(s);
         }
-        ASSERT_EQ(static_cast<int>(sounds.size()), perStair[k]);
+        // One sound a sprite: two to four a stair.
+        EXPECT_GE(sounds.size(), 2u);
+        EXPECT_LE(sounds.size(), 4u);
+        if (k == 1) {
+            EXPECT_EQ(sounds.size(), waiting.size());
+        }
         for (size_t j = 0; j < sounds.size(); ++j) {
             EXPECT_NEAR(sounds[j]->t, last + 0.2 * (k + 1) + 0.2 * static_cast<double>(j), 1e-3);
             EXPECT_NEAR(stopTime(r, *sounds[j]) - sounds[j]->t, 0.5, 1e-3);
@@ -283,6 +278,61 @@ TEST(StairsTimeline, SixteenCorrectPressesTakeThePandaDownAndOpenThePopupAfterTh
     EXPECT_FALSE(visible(*child(done, "panda")));
     EXPECT_NEAR(y(*child(done, "panda")), 64.445854, 1e-3);
     EXPECT_EQ(litHighlights(done), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// ---- set-up -------------------------------------------------------------------------------------
+
+// The layer's children in drawing order with their z-order, tag, place, scale and visibility.
+TEST(StairsTimeline, TheSetUpLaysOutTheStaircase) {
+    const RunResult r = play(dumpAt(0.5));
+    ASSERT_EQ(r.count("host", "call", "sendScreen"), 1);
+    EXPECT_EQ(r.trace[static_cast<size_t>(r.find("host", 0, "call", "sendScreen"))].args(),
+              std::vector<std::string>{"Wardlebee_StairView"});
+    const auto dumps = stairDumps(r);
+    ASSERT_EQ(dumps.size(), 1u);
+    struct Row {
+        std::string name;
+        int z, tag;
+        double x, y, sx, sy;
+        bool visible;
+    };
+    std::vector<Row> expected = {
+        {"background", 0, -1, 512, 384, 1, 1, true},
+        {"door", 0, -1, 501.948059, 461.821411, 1, 1, true},
+        {"stairs", 0, -1, 512.972778, 231.194427, 1, 1, true},
+    };
+    for (int n = 8; n >= 1; --n) {
+        const double hx[8] = {505.028503, 511.027222, 511.027222, 511.027222, 514.107666, 512.0, 510.054474, 507.136169};
+        expected.push_back({"stairHighlights[" + std::to_string(n - 1) + "]", 0, -1, hx[n - 1], kHighlightY[n - 1], 1, 1,
+                            n == 1});
+    }
+    const std::vector<Row> rest = {
+        {"leftButton", 2, -1, 113.65168, 118.353386, 1, 1.26, true},
+        {"rightButton", 2, -1, 908.402771, 118.353386, 1.1, 1.386, true},  // pulsing, at its widest
+        {"wood", 3, -1, 512.972778, 463.766937, 1, 1, true},
+        {"panda", 10, -1, kPandaX, kPandaStartY, 0.74 * 0.33, 0.33, true},
+        {"hintHand", 1000, -1, 960.283752, 85.441422, -1, -1, true},
+        {"levelCompleted", 1000, 2111, 0, 0, 1, 0, true},
+        {"settingPanel", 100000, 8956, 0, 0, 1, 1, true},
+    };
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    const auto& children = (*dumps[0])["children"];
+    ASSERT_EQ(children.Size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Row& e = expected[i];
+        const rapidjson::Value& c = children[static_cast<rapidjson::SizeType>(i)];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(std::string(c["name"].GetString()), e.name);
+        EXPECT_EQ(c["z"].GetInt(), e.z);
+        EXPECT_EQ(c["tag"].GetInt(), e.tag);
+        EXPECT_NEAR(x(c), e.x, 1e-3);
+        EXPECT_NEAR(y(c), e.y, 1e-3);
+        if (e.sx >= 0) {
+            EXPECT_NEAR(c["scale"][0].GetDouble(), e.sx, 1e-2);
+            EXPECT_NEAR(c["scale"][1].GetDouble(), e.sy, 1e-2);
+        }
+        EXPECT_EQ(visible(c), e.visible);
+    }
 }
 
 // ---- wrong presses ------------------------------------------------------------------------------
@@ -329,8 +379,9 @@ TEST(StairsTimeline, ALeftPressFirstIsWrongAndSaysSoOnlyAfterTheOpeningSentence)
 // Right twice: the second is wrong, says "NO THAT'S INCORRECT" and refuses; a wrong left press
 // while a stair sound runs only gets the button sound and the sad face.
 TEST(StairsTimeline, ARightPressTwiceAndAWrongPressDuringAStepSound) {
-    const RunResult r = play(tap(6.5, true) + tap(7.5, true) + dumpAt(8.0) + tap(9.9, false) + tap(10.5, false) +
-                             dumpAt(11.0) + tap(11.5, true) + dumpAt(12.1));
+    const RunResult r = play(tap(6.5, true) + tap(7.5, true) + dumpAt(7.8) + dumpAt(7.9) + dumpAt(8.0) + dumpAt(8.95) +
+                             dumpAt(9.05) + tap(9.9, false) + tap(10.5, false) + dumpAt(11.0) + tap(11.5, true) +
+                             dumpAt(12.1));
     EXPECT_EQ(timesOf(r, kTap), (std::vector<double>{6.5, 7.5, 9.9, 10.5, 11.5}));
     const auto no = all(r, "sound", "file", kIncorrect);
     ASSERT_EQ(no.size(), 1u);
@@ -344,11 +395,26 @@ TEST(StairsTimeline, ARightPressTwiceAndAWrongPressDuringAStepSound) {
     EXPECT_NEAR(firstAnim(r, "Sad_EB", 10.5), 10.5 + kFrame, 1e-3);
 
     const auto dumps = stairDumps(r);
-    ASSERT_EQ(dumps.size(), 3u);
-    EXPECT_NEAR(y(*child(*dumps[0], "panda")), kRightY[0], 1e-3);
-    EXPECT_EQ(actions(*child(*dumps[0], "leftButton")), 1);  // the left one still pulses
-    EXPECT_NEAR(y(*child(*dumps[1], "panda")), kLeftY[0], 1e-3);
-    EXPECT_NEAR(y(*child(*dumps[2], "panda")), kRightY[1], 1e-3);
+    ASSERT_EQ(dumps.size(), 7u);
+    // The wrong press's feedback runs to its end: down to 0.8 in 0.3 s, back in 0.2 s, then
+    // 1.0 s of rest; the left button pulses all the while.
+    struct Feedback {
+        size_t dump;
+        double sx, sy;
+        int actions;
+    };
+    for (const Feedback& f : {Feedback{0, 0.8, 1.008, 1}, Feedback{1, 0.9, 1.134, 1}, Feedback{2, 1.0, 1.26, 1},
+                              Feedback{3, 1.0, 1.26, 1}, Feedback{4, 1.0, 1.26, 0}}) {
+        SCOPED_TRACE("dump " + std::to_string(f.dump));
+        const rapidjson::Value& right = *child(*dumps[f.dump], "rightButton");
+        EXPECT_NEAR(right["scale"][0].GetDouble(), f.sx, 1e-4);
+        EXPECT_NEAR(right["scale"][1].GetDouble(), f.sy, 1e-4);
+        EXPECT_EQ(actions(right), f.actions);
+        EXPECT_EQ(actions(*child(*dumps[f.dump], "leftButton")), 1);
+        EXPECT_NEAR(y(*child(*dumps[f.dump], "panda")), kRightY[0], 1e-3);
+    }
+    EXPECT_NEAR(y(*child(*dumps[5], "panda")), kLeftY[0], 1e-3);
+    EXPECT_NEAR(y(*child(*dumps[6], "panda")), kRightY[1], 1e-3);
 }
 
 // After a correct press every touch is ignored for 0.3 s.
