@@ -352,14 +352,11 @@ void StairView::inValidRightExpression() {
 
 void StairView::StairBlinkEffect() {
     float stairTime = kStairTime;
+    std::vector<float> lightsAt;
     for (int i = 0; i < kStairCount; ++i) {
-        eng::Sprite* h = stairHighlights[static_cast<size_t>(i)];
-        // A stair's sound texts wait hidden until their time, at least one stair time after
-        // it lights; they are made when it lights, so that the press that starts the finale
-        // does not build all thirty of them in one frame. Same pictures, places and times.
-        h->runAction(eng::Sequence::create({eng::DelayTime::create(stairTime), eng::Show::create(),
-                                            eng::CallFunc::create([this, i] { StairSoundTexts(i, kStairTime); }),
-                                            eng::Blink::create(0.2f, 1)}));
+        stairHighlights[static_cast<size_t>(i)]->runAction(eng::Sequence::create(
+            {eng::DelayTime::create(stairTime), eng::Show::create(), eng::Blink::create(0.2f, 1)}));
+        lightsAt.push_back(stairTime);
         stairTime += kStairTime;
     }
     TouchOff();
@@ -372,6 +369,15 @@ void StairView::StairBlinkEffect() {
     }
     stopAllActions();
     runAction(SoundAction::create(kWonderful.file, kWonderful.length));
+    // A stair's sound texts wait hidden until their time, one stair time after it lights at
+    // the earliest; they are made when it lights, so that the press that starts the finale
+    // does not build all thirty of them in one frame (same pictures, places and times). The
+    // making and the stair sounds are steps of the layer, so leaving for the house stops them
+    // with everything else the activity had pending.
+    for (int i = 0; i < kStairCount; ++i) {
+        runAction(eng::Sequence::create({eng::DelayTime::create(lightsAt[static_cast<size_t>(i)]),
+                                         eng::CallFunc::create([this, i] { StairSoundTexts(i, kStairTime); })}));
+    }
 }
 
 // Two to four sound texts over stair index i, each with the stair's sound, `first` seconds
@@ -381,8 +387,8 @@ void StairView::StairSoundTexts(int i, float first) {
     float spriteTime = first;
     for (uint32_t j = 0;; ++j) {
         if (j >= 2 + eng::Random::next() % 3) break;
-        eng::Sprite* s = flyingSoundText(getIndexColor(i), h->getPositionY(), 0, spriteTime, 200);
-        s->runAction(eng::Sequence::create(
+        flyingSoundText(getIndexColor(i), h->getPositionY(), 0, spriteTime, 200);
+        runAction(eng::Sequence::create(
             {eng::DelayTime::create(spriteTime), SoundAction::create(stepSound(i + 1), kFinaleSoundLength)}));
         spriteTime += kSpriteTime;
     }

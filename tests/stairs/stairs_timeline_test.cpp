@@ -335,6 +335,28 @@ TEST(StairsTimeline, TheSetUpLaysOutTheStaircase) {
     }
 }
 
+// Leaving by the back key in the middle of the finale takes its pending stair sounds, sound
+// texts and completion along: nothing of the stairs sounds over the house.
+TEST(StairsTimeline, LeavingDuringTheFinaleLeavesNothingOfItBehind) {
+    const Descent d;
+    std::string script;
+    for (int n = 0; n < 8; ++n) script += tap(d.right[n], true) + tap(d.left[n], false);
+    const double back = d.left[7] + 0.5;
+    script += "at " + num(back) + " back\n";
+    const RunResult r = play(script, {"--until", num(back + 3.0)});
+    const int house = r.find("scene", 0, "name", "RoomView");
+    ASSERT_GE(house, 0);
+    EXPECT_NEAR(r.trace[static_cast<size_t>(house)].t, back, kSlack);
+    EXPECT_GE(r.find("sound", 0, "file", "Stair_1.mp3"), 0);
+    for (const TraceLine& l : r.trace) {
+        if (l.ev != "sound" || l.t < back) continue;
+        const std::string file = l.str("file");
+        EXPECT_NE(file.rfind("Stair_", 0), 0u) << l.raw;
+        EXPECT_NE(file, "Ending Sparkle.mp3") << l.raw;
+    }
+    EXPECT_EQ(r.find("setting", 0, "key", "FromStairView"), -1);
+}
+
 // ---- wrong presses ------------------------------------------------------------------------------
 
 // A left press before any right press: the button sound and the sad face, and the voice only
