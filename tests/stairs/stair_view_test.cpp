@@ -2,6 +2,7 @@
 // buttons and the sound texts show, where the sound texts fly, the panda's animation queues,
 // and skeletons that lack animations.
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <map>
 #include <set>
@@ -159,7 +160,11 @@ TEST_F(StairTest, SoundTextsFlyOverTheRightStairInTheRightColourAndTheButtonsGlo
     std::vector<Flight> flights;
     std::set<eng::Sprite*> known;
     std::map<int, int> perStair;
+    std::vector<std::pair<double, std::array<bool, 8>>> lit;  // highlights seen, by time into the finale
     while (now() < finaleStart + 3.0) {
+        std::array<bool, 8> seen{};
+        for (size_t h = 0; h < 8; ++h) seen[h] = s->stairHighlights[h]->isVisible();
+        lit.emplace_back(now() - finaleStart, seen);
         for (eng::Sprite* t : soundTexts(s, 0)) {
             if (!known.insert(t).second) continue;
             EXPECT_FALSE(t->isVisible());
@@ -174,6 +179,16 @@ TEST_F(StairTest, SoundTextsFlyOverTheRightStairInTheRightColourAndTheButtonsGlo
         }
         watch(flights, now());
         frame();
+    }
+    // Stair k lights at 0.2 k s and blinks once: hidden for 0.1 s, then lit for good.
+    for (int k = 1; k <= 8; ++k) {
+        const double at = 0.2 * k;
+        for (const auto& [t, seen] : lit) {
+            // The frames on an edge may fall either side of it.
+            if (std::fabs(t - at) < 0.01 || std::fabs(t - at - 0.1) < 0.01) continue;
+            const bool expected = t > at + 0.1 || (k == 8 && t < at);  // the last was lit since step 7
+            EXPECT_EQ(seen[static_cast<size_t>(k - 1)], expected) << "stair " << k << " at " << t;
+        }
     }
     EXPECT_EQ(perStair.size(), 8u);
     for (const auto& [stair, count] : perStair) {
