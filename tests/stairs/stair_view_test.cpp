@@ -259,13 +259,12 @@ TEST_F(StairTest, AfterARightStepTheStairIdleRepeatsEveryFourSeconds) {
         const auto q = queue(s);
         return std::count(q.begin(), q.end(), name);
     };
-    const auto first = count("Stair_Down_Idle");
+    EXPECT_EQ(count("Stair_Down_Idle"), 3);
     runFor(3.9);
     EXPECT_EQ(count("Idle"), 0);
     const auto before = count("Stair_Down_Idle");
     runFor(0.2);
     EXPECT_EQ(count("Stair_Down_Idle"), before + 3);
-    EXPECT_GE(first, before);
 }
 
 // A skeleton that lacks the animation a press asks for leaves track 1 empty; the idle check
@@ -278,8 +277,14 @@ TEST_F(StairTest, APandaWithoutTheAskedAnimationsFallsBackOnTheIdleList) {
     EXPECT_EQ(std::count(logs.begin(), logs.end(), "Animation not found: Sad_EB"), 1);
 }
 
-TEST_F(StairTest, APandaWithoutAnyAnimationStillGoesDown) {
-    StairView* bare = start({});
+// A panda with no animation at all, or with no skeleton files: the child still goes down.
+class BarePandaTest : public StairTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BarePandaTest, TheChildStillGoesDownAndFinishes) {
+    const bool filesThere = GetParam();
+    if (filesThere) writePanda({});
+    StairView* bare = show(StairView::create());
+    frame();
     EXPECT_EQ(std::count(logs.begin(), logs.end(), "StairView: Panda_Front.json has no animation to start with"), 1);
     for (int n = 0; n < 8; ++n) {
         press(kRight);
@@ -291,7 +296,9 @@ TEST_F(StairTest, APandaWithoutAnyAnimationStillGoesDown) {
     runFor(2.0);
     EXPECT_NEAR(bare->panda->getPositionY(), 64.445854f, 1e-3);
     EXPECT_EQ(bare->levelCompleted->getScaleY(), 1.0f);
+    EXPECT_FALSE(bare->panda->isVisible());
 }
+INSTANTIATE_TEST_SUITE_P(EmptyOrMissing, BarePandaTest, ::testing::Bool());
 
 TEST(StairColours, EveryStairIndexAndAnyOther) {
     const std::map<int, int> colours = {{-1, 1}, {0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 2},
