@@ -79,6 +79,20 @@ protected:
     }
 };
 
+// The pictures of the set-up, as the pack names them.
+TEST_F(StairTest, EveryNodeShowsItsPicture) {
+    StairView* s = start();
+    std::vector<std::pair<const eng::Sprite*, std::string>> expected = {
+        {s->background, "Stair_Bg_Ipad.png"}, {s->door, "Stair_door.png"},         {s->stairs, "Stair_Stairs.png"},
+        {s->wood, "Stair_wood.png"},          {s->leftButton, "Stair_left.png"}, {s->rightButton, "Stair_right.png"},
+        {s->hintHand, "Indication_Hand.png"},
+    };
+    for (int n = 1; n <= 8; ++n) {
+        expected.emplace_back(s->stairHighlights[static_cast<size_t>(n - 1)], "StairView_" + std::to_string(n) + ".png");
+    }
+    for (const auto& [sprite, name] : expected) EXPECT_EQ(picture(sprite), name);
+}
+
 // Follows sound texts through their flight: when each appears, where it is last seen, and
 // whether it has gone.
 struct Flight {

@@ -284,12 +284,21 @@ TEST(StairsTimeline, SixteenCorrectPressesTakeThePandaDownAndOpenThePopupAfterTh
 
 // The layer's children in drawing order with their z-order, tag, place, scale and visibility.
 TEST(StairsTimeline, TheSetUpLaysOutTheStaircase) {
-    const RunResult r = play(dumpAt(0.5));
+    const RunResult r = play(dumpAt(0.5) + dumpAt(0.75) + dumpAt(1.0) + dumpAt(1.25));
     ASSERT_EQ(r.count("host", "call", "sendScreen"), 1);
     EXPECT_EQ(r.trace[static_cast<size_t>(r.find("host", 0, "call", "sendScreen"))].args(),
               std::vector<std::string>{"Wardlebee_StairView"});
     const auto dumps = stairDumps(r);
-    ASSERT_EQ(dumps.size(), 1u);
+    ASSERT_EQ(dumps.size(), 4u);
+    // The right button pulses from the start: out to 1.1 in 0.5 s, back in 0.5 s, again.
+    const double pulse[4] = {1.1, 1.05, 1.0, 1.05};
+    for (size_t i = 0; i < 4; ++i) {
+        const rapidjson::Value& right = *child(*dumps[i], "rightButton");
+        EXPECT_NEAR(right["scale"][0].GetDouble(), pulse[i], 1e-3) << i;
+        EXPECT_NEAR(right["scale"][1].GetDouble(), 1.26 * pulse[i], 1e-3) << i;
+        EXPECT_EQ(actions(right), 1);
+        EXPECT_EQ(actions(*child(*dumps[i], "leftButton")), 0);
+    }
     struct Row {
         std::string name;
         int z, tag;
