@@ -123,6 +123,7 @@ void watch(std::vector<Flight>& flights, double now) {
 TEST_F(StairTest, SoundTextsFlyOverTheRightStairInTheRightColourAndTheButtonsGlow) {
     StairView* s = start();
     const int colourOfStep[8] = {2, 3, 4, 2, 3, 1, 2, 0};
+    std::vector<float> stepSpread;
     for (int n = 1; n <= 8; ++n) {
         SCOPED_TRACE("step " + std::to_string(n));
         press(kRight);
@@ -162,6 +163,7 @@ TEST_F(StairTest, SoundTextsFlyOverTheRightStairInTheRightColourAndTheButtonsGlo
             EXPECT_NEAR(moved.y, 120, 1e-3);
             EXPECT_GE(moved.x, -100);
             EXPECT_LT(moved.x, 30);
+            stepSpread.push_back(moved.x);
         }
         EXPECT_EQ(shown, (std::set<double>{0.4, 0.6, 0.8, 1.0}));
     }
@@ -218,7 +220,10 @@ TEST_F(StairTest, SoundTextsFlyOverTheRightStairInTheRightColourAndTheButtonsGlo
         EXPECT_LT(moved.x, 100);
         widest = std::max(widest, moved.x);
     }
-    EXPECT_GT(widest, 30) << "the finale's texts spread wider than a step's";
+    // The sideways moves fill their whole range: a step's up to 30, the finale's up to 100.
+    EXPECT_GT(widest, 70) << "the finale's texts spread wider than a step's";
+    EXPECT_GT(*std::max_element(stepSpread.begin(), stepSpread.end()), 10);
+    EXPECT_LT(*std::min_element(stepSpread.begin(), stepSpread.end()), -80);
     EXPECT_EQ(s->stepCount, 9);
     EXPECT_FALSE(s->isTouchEnabled());
 }
