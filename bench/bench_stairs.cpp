@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "activities/stairs/stair_view.h"
+#include "engine/sprites/sprite.h"
 #include "app/desktop_host.h"
 #include "app/globals.h"
 #include "app/host_bridge.h"
@@ -165,6 +166,23 @@ void BM_StairsDuringFinale(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StairsDuringFinale)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+// The finale's own work (StairBlinkEffect) with warm caches: what the finale frame costs on
+// top of an ordinary left press, without the cold start that the frame above pays after a
+// whole activity was built and played in paused time.
+void BM_StairsFinaleLogicWarm(benchmark::State& state) {
+    Stairs h;
+    StairView* s = h.restart();
+    for (auto _ : state) {
+        s->StairBlinkEffect();
+        state.PauseTiming();
+        s->stopAllActions();
+        for (eng::Sprite* highlight : s->stairHighlights) highlight->stopAllActions();
+        h.frame();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StairsFinaleLogicWarm)->Iterations(2000);
 
 }  // namespace
 
