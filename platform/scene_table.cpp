@@ -1,8 +1,9 @@
 #include "platform/scene_table.h"
 
 #include "activities/drink/drink_view.h"
-#include "activities/table/table_view.h"
 #include "activities/food/good_view.h"
+#include "activities/stairs/stair_view.h"
+#include "activities/table/table_view.h"
 #include "hub/room_view.h"
 #include "screens/activity_frame.h"
 #include "screens/splash_activity.h"
@@ -29,7 +30,7 @@ const std::vector<SceneRow>& table() {
         {"DrinkView", DrinkView::scene},
         {"GoodView", GoodView::scene},
         {"OutDoorView", standIn("OutDoorView")},
-        {"StairView", standIn("StairView")},
+        {"StairView", StairView::scene},
         {"TableView", TableView::scene},
     };
     return rows;
