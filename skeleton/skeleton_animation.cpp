@@ -1,6 +1,7 @@
 #include "skeleton/skeleton_animation.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/log.h"
 #include "engine/render/draw_list.h"
@@ -107,6 +108,10 @@ void SkeletonAnimation::setMix(const std::string& from, const std::string& to, f
     state_->getStateData().setMix(from, to, duration);
 }
 
+void SkeletonAnimation::setDefaultMix(float duration) {
+    state_->getStateData().setDefaultMix(std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f);
+}
+
 void SkeletonAnimation::setAnimationListener(std::function<void(int, const std::string&)> l) {
     state_->setStartListener(std::move(l));
 }
@@ -136,12 +141,12 @@ bool SkeletonAnimation::setAttachment(const std::string& slotName, const std::st
     int i = data_->findSlot(slotName);
     if (i < 0) return false;
     if (attachment.empty()) {
-        skeleton_->slots[size_t(i)].attachment = nullptr;
+        skeleton_->slots[size_t(i)].setAttachment(nullptr);
         return true;
     }
     const Attachment* a = skeleton_->getAttachment(i, attachment);
     if (!a) return false;
-    skeleton_->slots[size_t(i)].attachment = a;
+    skeleton_->slots[size_t(i)].setAttachment(a);
     return true;
 }
 

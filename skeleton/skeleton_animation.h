@@ -45,6 +45,8 @@ public:
     void clearTrack(int track = 0);
     TrackEntry* getCurrent(int track = 0) const;
     void setMix(const std::string& from, const std::string& to, float duration);
+    // The mix between any two animations without a setMix of their own (0: none).
+    void setDefaultMix(float duration);
     void setTimeScale(float s) { timeScale_ = s; }
     float getTimeScale() const { return timeScale_; }
     // Called with the track and the animation's name whenever an entry becomes current.
