@@ -215,6 +215,20 @@ void Skeleton::updateCache() {
     for (size_t i = 0; i < bones.size(); ++i) sortBone(int(i));
 }
 
+std::string Skeleton::updateOrder() const {
+    std::string out;
+    for (const CacheItem& it : cache_) {
+        if (!out.empty()) out += ' ';
+        switch (it.step) {
+        case Step::Bone: out += data_->bones[size_t(it.index)].name; break;
+        case Step::Ik: out += data_->ikConstraints[size_t(it.index)].name; break;
+        case Step::Transform: out += data_->transformConstraints[size_t(it.index)].name; break;
+        case Step::Path: out += data_->pathConstraints[size_t(it.index)].name; break;
+        }
+    }
+    return out;
+}
+
 void Skeleton::updateWorldTransform() {
     for (int i : resetCache_) {
         Bone& b = bones[size_t(i)];

@@ -7,6 +7,7 @@
 // world transform (and its "applied" values, which later constraints read).
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -86,6 +87,8 @@ public:
 
     // Rebuilds the update order; the constructor and setSkin call it.
     void updateCache();
+    // The update order by name, space separated (bones and constraints), for tests and logs.
+    std::string updateOrder() const;
     void updateWorldTransform();
     void setToSetupPose();
     void setBonesToSetupPose();

@@ -15,6 +15,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/scene/node.h"
 #include "skeleton/animation_state.h"
+#include "skeleton/clipping.h"
 #include "skeleton/skeleton.h"
 #include "skeleton/skeleton_data.h"
 
@@ -87,6 +88,8 @@ private:
     float timeScale_ = 1;
     std::vector<float> worldScratch_;
     std::vector<eng::DrawVertex> vertexScratch_;
+    std::vector<eng::Color4B> darkScratch_;
+    SkeletonClipping clipping_;
 };
 
 }  // namespace skel
