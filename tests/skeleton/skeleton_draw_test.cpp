@@ -103,15 +103,18 @@ TEST_F(SkeletonDraw, ClippedTwoColourSlotsDrawTheirDarkColourInsideTheClipOnly) 
     for (const auto& c : cases) EXPECT_EQ(px(c.x, c.y), c.c) << c.what;
 
     if (const char* dir = std::getenv("WARDLEBEE_RENDER_SHOTS")) {
+        // Three times enlarged, over grey so that white shows.
         eng::Image img;
-        img.width = w;
-        img.height = h;
-        img.rgba = rgba;
-        for (size_t i = 0; i < img.rgba.size(); i += 4) {  // over grey, so that white shows
-            const uint32_t a = img.rgba[i + 3];
-            for (size_t k = 0; k < 3; ++k) img.rgba[i + k] = uint8_t((img.rgba[i + k] * a + 128 * (255 - a)) / 255);
-            img.rgba[i + 3] = 255;
-        }
+        img.width = w * 3;
+        img.height = h * 3;
+        img.rgba.resize(size_t(img.width) * img.height * 4);
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const uint8_t* p = &rgba[(size_t(y / 3) * w + size_t(x / 3)) * 4];
+                uint8_t* q = &img.rgba[(size_t(y) * img.width + size_t(x)) * 4];
+                for (int k = 0; k < 3; ++k) q[k] = uint8_t((p[k] * p[3] + 128 * (255 - p[3])) / 255);
+                q[3] = 255;
+            }
         eng::savePngFile(img, std::string(dir) + "/skeleton_clip_tint.png", true);
     }
 }
