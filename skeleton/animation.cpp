@@ -316,19 +316,35 @@ void DeformTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend
         b = frameVertices[size_t(next)].data();
         p = percentAt(next, time);
     }
-    for (size_t i = 0; i < n; ++i) {
-        float v = b ? a[i] + (b[i] - a[i]) * p : a[i];
-        if (alpha == 1) {
-            if (blend == MixBlend::Add) deform[i] += weighted ? v : v - setupAt(i);
-            else deform[i] = v;
-            continue;
+    // The key's offsets (interpolated between two keys), then blended: one loop per case.
+    float* out = deform.data();
+    auto value = [&](size_t i) { return b ? a[i] + (b[i] - a[i]) * p : a[i]; };
+    if (alpha == 1 && blend != MixBlend::Add) {
+        if (b) {
+            for (size_t i = 0; i < n; ++i) out[i] = a[i] + (b[i] - a[i]) * p;
+        } else {
+            std::copy(a, a + n, out);
         }
-        switch (blend) {
-        case MixBlend::Setup: deform[i] = weighted ? v * alpha : setupAt(i) + (v - setupAt(i)) * alpha; break;
-        case MixBlend::First:
-        case MixBlend::Replace: deform[i] += (v - deform[i]) * alpha; break;
-        case MixBlend::Add: deform[i] += weighted ? v * alpha : (v - setupAt(i)) * alpha; break;
+        return;
+    }
+    switch (blend) {
+    case MixBlend::Setup:
+        for (size_t i = 0; i < n; ++i) {
+            float v = value(i);
+            out[i] = weighted ? v * alpha : setupAt(i) + (v - setupAt(i)) * alpha;
         }
+        break;
+    case MixBlend::First:
+    case MixBlend::Replace:
+        for (size_t i = 0; i < n; ++i) out[i] += (value(i) - out[i]) * alpha;
+        break;
+    case MixBlend::Add:
+        for (size_t i = 0; i < n; ++i) {
+            float v = value(i);
+            if (alpha == 1) out[i] += weighted ? v : v - setupAt(i);
+            else out[i] += weighted ? v * alpha : (v - setupAt(i)) * alpha;
+        }
+        break;
     }
 }
 

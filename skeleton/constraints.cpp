@@ -16,8 +16,10 @@ constexpr float kPi2 = kPi * 2;
 constexpr float kDegRad = kPi / 180;
 constexpr float kRadDeg = 180 / kPi;
 
-float cosDeg(float d) { return float(std::cos(double(d * kDegRad))); }
-float sinDeg(float d) { return float(std::sin(double(d * kDegRad))); }
+// Float sine and cosine: within an ulp of the double ones rounded, at a fraction of the cost
+// (bone transforms are most of a frame's work).
+float cosDeg(float d) { return std::cos(d * kDegRad); }
+float sinDeg(float d) { return std::sin(d * kDegRad); }
 float atan2f(float y, float x) { return float(std::atan2(double(y), double(x))); }
 float cosf(float r) { return float(std::cos(double(r))); }
 float sinf(float r) { return float(std::sin(double(r))); }

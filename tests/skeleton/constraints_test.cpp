@@ -264,3 +264,33 @@ TEST_F(Mixing, AttachmentsAndDrawOrderSwitchAtTheirThreshold) {
         }
     }
 }
+
+// Bones and constraints flagged "skin" take part only while a skin that lists them is set (a
+// bone listed brings its parents); their keys do nothing meanwhile.
+TEST(Constraints, SkinRequiredBonesAndConstraintsFollowTheSkin) {
+    const char* json = R"({"bones":[{"name":"root"},{"name":"arm","parent":"root","length":10},
+        {"name":"hand","parent":"arm","x":10,"skin":true},{"name":"goal","parent":"root","x":0,"y":10}],
+        "ik":[{"name":"reach","bones":["arm"],"target":"goal","skin":true}],
+        "skins":[{"name":"default"},{"name":"gloves","bones":["hand"],"ik":["reach"]},{"name":"bare","bones":["hand"]}],
+        "animations":{"wave":{"bones":{"hand":{"rotate":[{"time":0,"angle":40}]}}}}})";
+    SkeletonJson reader(nullptr);
+    std::shared_ptr<SkeletonData> data(reader.readSkeletonData(json, "skin.json"));
+    ASSERT_TRUE(data) << reader.getError();
+    struct Case { const char* skin; const char* order; bool handActive; float armC; float handRotation; } cases[] = {
+        {nullptr, "root arm goal", false, 0, 0},
+        {"gloves", "root goal arm reach hand", true, 1, 40},  // the IK turns the arm up to the goal
+        {"bare", "root arm hand goal", true, 0, 40},
+    };
+    for (const auto& c : cases) {
+        Skeleton sk(*data);
+        if (c.skin) {
+            ASSERT_TRUE(sk.setSkin(c.skin));
+        }
+        EXPECT_EQ(sk.updateOrder(), c.order) << (c.skin ? c.skin : "no skin");
+        EXPECT_EQ(sk.findBone("hand")->active, c.handActive);
+        data->findAnimation("wave")->apply(sk, 0);
+        sk.updateWorldTransform();
+        EXPECT_NEAR(sk.findBone("arm")->c, c.armC, 1e-5) << (c.skin ? c.skin : "no skin");
+        EXPECT_NEAR(sk.findBone("hand")->rotation, c.handRotation, 1e-5) << (c.skin ? c.skin : "no skin");
+    }
+}
