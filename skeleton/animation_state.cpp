@@ -20,6 +20,27 @@ float signum(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
 
 }  // namespace
 
+// As new, keeping the capacity of the per-timeline lists.
+void TrackEntry::reset() {
+    animation_ = nullptr;
+    next_ = mixingFrom_ = mixingTo_ = nullptr;
+    track_ = 0;
+    loop_ = false;
+    trackTime_ = 0;
+    trackLast_ = nextTrackLast_ = -1;
+    delay_ = 0;
+    timeScale_ = 1;
+    animationLast_ = nextAnimationLast_ = -1;
+    mixTime_ = mixDuration_ = 0;
+    alpha_ = interruptAlpha_ = 1;
+    totalAlpha_ = 0;
+    attachmentThreshold_ = drawOrderThreshold_ = 0;
+    mixBlend_ = MixBlend::Replace;
+    timelineMode_.clear();
+    timelineHoldMix_.clear();
+    timelinesRotation_.clear();
+}
+
 float TrackEntry::getAnimationTime() const {
     float d = animation_ ? animation_->getDuration() : 0;
     if (loop_) return d == 0 ? 0 : std::fmod(trackTime_, d);
@@ -51,15 +72,7 @@ TrackEntry* AnimationState::newEntry(int track, const Animation* a, bool loop, T
     if (freeHead_) {
         e = freeHead_;
         freeHead_ = e->next_;
-        // Reset in place, keeping the capacity of the per-timeline lists.
-        std::vector<uint8_t> modes = std::move(e->timelineMode_);
-        std::vector<TrackEntry*> holds = std::move(e->timelineHoldMix_);
-        std::vector<float> rotations = std::move(e->timelinesRotation_);
-        e = new (e) TrackEntry();
-        e->timelineMode_ = std::move(modes);
-        e->timelineHoldMix_ = std::move(holds);
-        e->timelinesRotation_ = std::move(rotations);
-        e->timelinesRotation_.clear();
+        e->reset();
     } else {
         e = &storage_.emplace_back();
     }

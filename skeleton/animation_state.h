@@ -62,6 +62,7 @@ public:
 
 private:
     friend class AnimationState;
+    void reset();
     const Animation* animation_ = nullptr;
     TrackEntry* next_ = nullptr;
     TrackEntry* mixingFrom_ = nullptr;
