@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "skeleton/angles.h"
 #include "skeleton/skeleton.h"
 
 namespace skel {
 namespace {
-
-// Into [-180, 180): keys turn the short way. The editor's runtime takes whole turns off this
-// way; the same expression keeps our rounding equal to its.
-float wrap180(float r) { return r - float(16384 - int(16384.499999999996 - double(r / 360))) * 360; }
 
 float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 float signum(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "engine/base/log.h"
+#include "skeleton/angles.h"
 #include "skeleton/skeleton.h"
 
 namespace skel {
@@ -15,7 +15,6 @@ namespace {
 enum Mode : uint8_t { kSubsequent, kFirst, kHoldSubsequent, kHoldFirst, kHoldMix };
 constexpr int kSetup = 1, kCurrent = 2;  // attachment states, above the state of this frame
 
-float wrap180(float r) { return r - float(16384 - int(16384.499999999996 - double(r / 360))) * 360; }
 float signum(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "skeleton/angles.h"
 #include "skeleton/skeleton.h"
 
 namespace skel {
@@ -29,8 +30,6 @@ float sqrtf(float v) { return float(std::sqrt(double(v))); }
 // One turn at most back into [-180, 180] (or [-pi, pi]).
 float once180(float r) { return r > 180 ? r - 360 : r < -180 ? r + 360 : r; }
 float oncePi(float r) { return r > kPi ? r - kPi2 : r < -kPi ? r + kPi2 : r; }
-// Into [-180, 180): a whole number of turns taken off.
-float wrap180(float r) { return r - float(16384 - int(16384.499999999996 - double(r / 360))) * 360; }
 
 // Left-multiplies the bone's matrix by a rotation of r radians.
 void rotateWorld(Bone& b, float r) {

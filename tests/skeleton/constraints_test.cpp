@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "skeleton/angles.h"
 #include "skeleton/animation_state.h"
 #include "skeleton/clipping.h"
 #include "skeleton/skeleton.h"
@@ -293,4 +294,19 @@ TEST(Constraints, SkinRequiredBonesAndConstraintsFollowTheSkin) {
         EXPECT_NEAR(sk.findBone("arm")->c, c.armC, 1e-5) << (c.skin ? c.skin : "no skin");
         EXPECT_NEAR(sk.findBone("hand")->rotation, c.handRotation, 1e-5) << (c.skin ? c.skin : "no skin");
     }
+}
+
+// Whole turns off, into [-180, 180); angles beyond an int's reach (a damaged file's keys)
+// come out finite and small, without overflowing anything on the way.
+TEST(Constraints, AnglesWrapIntoHalfATurnEitherWay) {
+    const float cases[][2] = {{0, 0},     {179, 179}, {180, -180}, {-180, -180}, {190, -170},
+                              {-190, 170}, {540, -180}, {725, 5},    {-725, -5},   {359.5f, -0.5f}};
+    for (auto& c : cases) EXPECT_NEAR(wrap180(c[0]), c[1], 1e-3) << c[0];
+    for (float huge : {3.0e9f, -3.0e9f, 3.0e38f, -3.0e38f}) {
+        float w = wrap180(huge);
+        EXPECT_TRUE(std::isfinite(w)) << huge;
+        // Within a half turn, give or take float's own step at that size.
+        EXPECT_LE(std::fabs(w), 180.0f + std::fabs(std::nextafter(huge, 0.0f) - huge)) << huge;
+    }
+    EXPECT_TRUE(std::isnan(wrap180(NAN)));
 }
