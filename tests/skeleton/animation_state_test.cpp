@@ -208,3 +208,27 @@ TEST_F(Pose, TheGamesOwnSlotAlphaStaysUnlessKeyed) {
     EXPECT_EQ(s->color.a, 1);
     EXPECT_EQ(sk.findSlot("nope"), nullptr);
 }
+
+// A queued entry mixes from the entry it follows only if that one was ever shown; entries that
+// start and end inside one update are passed over, so the mix runs from what was on screen.
+TEST(AnimationState, QueuedEntriesMixFromWhatWasShown) {
+    auto data = tracksData();
+    struct Case { bool shown; const char* from; } cases[] = {{true, "a"}, {false, "-"}};
+    for (const auto& c : cases) {
+        Skeleton sk(*data);
+        AnimationState st(*data);
+        st.getStateData().setDefaultMix(0.25f);
+        st.setAnimation(0, "a", false);
+        if (c.shown) st.apply(sk);
+        st.addAnimation(0, "zero", false, 0);  // at a's end less the mix: 0.75
+        st.addAnimation(0, "b", false, 0);     // zero lasts nothing: at once after it
+        st.update(0.8f);
+        ASSERT_TRUE(st.getCurrent(0));
+        EXPECT_EQ(st.getCurrent(0)->getAnimation()->getName(), "b");
+        TrackEntry* from = st.getCurrent(0)->getMixingFrom();
+        EXPECT_EQ(from ? from->getAnimation()->getName() : std::string("-"), c.from) << c.shown;
+        if (from) {
+            EXPECT_EQ(from->getMixingFrom(), nullptr);
+        }
+    }
+}

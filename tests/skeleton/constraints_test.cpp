@@ -3,7 +3,9 @@
 // own runtime for this skeleton (constraints38.json).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "skeleton/angles.h"
@@ -309,4 +311,76 @@ TEST(Constraints, AnglesWrapIntoHalfATurnEitherWay) {
         EXPECT_LE(std::fabs(w), 180.0f + std::fabs(std::nextafter(huge, 0.0f) - huge)) << huge;
     }
     EXPECT_TRUE(std::isnan(wrap180(NAN)));
+}
+
+// Convex pieces of clip polygons: a convex one stays whole, a concave one splits where it
+// must.
+TEST(Constraints, ClipPolygonsSplitIntoConvexPieces) {
+    struct Case { const char* what; std::vector<float> polygon; std::vector<size_t> pieceSizes; } cases[] = {
+        {"octagon", {10, 0, 7, 7, 0, 10, -7, 7, -10, 0, -7, -7, 0, -10, 7, -7}, {16}},
+        {"square, counter-clockwise", {0, 0, 10, 0, 10, 10, 0, 10}, {8}},
+        {"arrow", {0, 0, 10, 5, 0, 10, 3, 5}, {6, 6}},
+        {"L shape", {0, 0, 20, 0, 20, 10, 10, 10, 10, 20, 0, 20}, {8, 8}},
+    };
+    for (auto& c : cases) {
+        std::vector<float> p = c.polygon;
+        SkeletonClipping::makeClockwise(p);
+        auto pieces = SkeletonClipping::decompose(p, SkeletonClipping::triangulate(p));
+        std::vector<size_t> sizes;
+        for (auto& piece : pieces) sizes.push_back(piece.size());
+        std::sort(sizes.begin(), sizes.end(), std::greater<>());
+        std::vector<size_t> expected = c.pieceSizes;
+        std::sort(expected.begin(), expected.end(), std::greater<>());
+        EXPECT_EQ(sizes, expected) << c.what;
+    }
+}
+
+// Each transform variant at mixes 1 and 0: all of the target's difference, or none of it.
+TEST(Constraints, TransformMixesOfOneAndZero) {
+    struct Case { const char* flags; float mix; float rotation, x, scale; } cases[] = {
+        {R"("local":false,"relative":false)", 1, 35, 40, 3},
+        {R"("local":false,"relative":true)", 1, 45, 50, 3},
+        {R"("local":true,"relative":false)", 1, 35, 40, 3},
+        {R"("local":true,"relative":true)", 1, 45, 50, 3},
+        {R"("local":false,"relative":false)", 0, 10, 10, 1},
+        {R"("local":false,"relative":true)", 0, 10, 10, 1},
+        {R"("local":true,"relative":false)", 0, 10, 10, 1},
+        {R"("local":true,"relative":true)", 0, 10, 10, 1},
+    };
+    for (const auto& c : cases) {
+        std::string json = std::string(R"({"bones":[{"name":"root"},{"name":"t","parent":"root","x":40,"rotation":30,"scaleX":3},
+            {"name":"b","parent":"root","x":10,"rotation":10}],
+            "transform":[{"name":"tc","bones":["b"],"target":"t","rotation":5,)") + c.flags +
+            R"(,"rotateMix":)" + std::to_string(c.mix) + R"(,"translateMix":)" + std::to_string(c.mix) +
+            R"(,"scaleMix":)" + std::to_string(c.mix) + R"(,"shearMix":)" + std::to_string(c.mix) + "}]}";
+        SkeletonJson reader(nullptr);
+        auto data = reader.readSkeletonData(json);
+        ASSERT_TRUE(data) << reader.getError();
+        Skeleton sk(*data);
+        sk.updateWorldTransform();
+        const Bone& b = *sk.findBone("b");
+        EXPECT_NEAR(std::atan2(b.c, b.a) * 180 / eng::kPi, c.rotation, 1e-3) << c.flags << " mix " << c.mix;
+        EXPECT_NEAR(b.worldX, c.x, 1e-3) << c.flags << " mix " << c.mix;
+        EXPECT_NEAR(std::sqrt(b.a * b.a + b.c * b.c), c.scale, 1e-3) << c.flags << " mix " << c.mix;
+    }
+}
+
+// A path of a single anchor has no curve: the constraint leaves its bones alone.
+TEST(Constraints, APathWithoutACurveMovesNothing) {
+    for (const char* speed : {"true", "false"}) {
+        std::string json = std::string(R"({"bones":[{"name":"root"},{"name":"b","parent":"root","x":5,"length":10}],
+            "slots":[{"name":"p","bone":"root","attachment":"line"}],
+            "path":[{"name":"pc","bones":["b"],"target":"p"}],
+            "skins":[{"name":"default","attachments":{"p":{"line":{"type":"path","constantSpeed":)") + speed +
+            R"(,"lengths":[],"vertexCount":3,"vertices":[0,0,50,50,100,100]}}}}]})";
+        SkeletonJson reader(nullptr);
+        auto data = reader.readSkeletonData(json);
+        ASSERT_TRUE(data) << reader.getError();
+        Skeleton sk(*data);
+        sk.updateWorldTransform();
+        const Bone& b = *sk.findBone("b");
+        EXPECT_FLOAT_EQ(b.worldX, 5) << speed;
+        EXPECT_FLOAT_EQ(b.worldY, 0) << speed;
+        EXPECT_FLOAT_EQ(b.a, 1) << speed;
+    }
 }
