@@ -603,6 +603,7 @@ void Skeleton::applyPath(PathConstraint& c) {
     const Attachment* att = slot.attachment;
     if (!att || att->type != AttachmentType::Path) return;
     const PathAttachment& path = *static_cast<const PathAttachment*>(att);
+    if (path.worldVerticesLength < 6) return;  // not one anchor with its two handles
     const float rotateMix = c.rotateMix, translateMix = c.translateMix;
     const bool translate = translateMix > 0, rotate = rotateMix > 0;
     if (!translate && !rotate) return;

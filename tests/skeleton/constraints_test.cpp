@@ -365,14 +365,23 @@ TEST(Constraints, TransformMixesOfOneAndZero) {
     }
 }
 
-// A path of a single anchor has no curve: the constraint leaves its bones alone.
+// A path of a single anchor has no curve (none at all: no points): the constraint leaves its
+// bones alone.
 TEST(Constraints, APathWithoutACurveMovesNothing) {
-    for (const char* speed : {"true", "false"}) {
+    struct Case { const char* speed; const char* closed; const char* vertices; } cases[] = {
+        {"true", "false", R"("vertexCount":3,"vertices":[0,0,50,50,100,100])"},
+        {"false", "false", R"("vertexCount":3,"vertices":[0,0,50,50,100,100])"},
+        {"true", "true", R"("vertexCount":0,"vertices":[])"},
+        {"false", "true", R"("vertexCount":0,"vertices":[])"},
+        {"true", "true", R"("vertexCount":1,"vertices":[3,4])"},
+    };
+    for (const auto& c : cases) {
+        const std::string speed = std::string(c.speed) + " closed " + c.closed + " " + c.vertices;
         std::string json = std::string(R"({"bones":[{"name":"root"},{"name":"b","parent":"root","x":5,"length":10}],
             "slots":[{"name":"p","bone":"root","attachment":"line"}],
             "path":[{"name":"pc","bones":["b"],"target":"p"}],
-            "skins":[{"name":"default","attachments":{"p":{"line":{"type":"path","constantSpeed":)") + speed +
-            R"(,"lengths":[],"vertexCount":3,"vertices":[0,0,50,50,100,100]}}}}]})";
+            "skins":[{"name":"default","attachments":{"p":{"line":{"type":"path","constantSpeed":)") + c.speed +
+            R"(,"closed":)" + c.closed + R"(,"lengths":[],)" + c.vertices + "}}}}]}";
         SkeletonJson reader(nullptr);
         auto data = reader.readSkeletonData(json);
         ASSERT_TRUE(data) << reader.getError();
