@@ -232,3 +232,29 @@ TEST(AnimationState, QueuedEntriesMixFromWhatWasShown) {
         }
     }
 }
+
+// Three entries mixing, the oldest and the middle one keying x and the newest not: the oldest
+// is held only as long as the newest has not mixed in (then both give x back to setup).
+TEST(AnimationState, AnOldEntryIsHeldUntilTheNewestMixesIn) {
+    SkeletonJson reader(nullptr);
+    std::shared_ptr<SkeletonData> data(reader.readSkeletonData(R"({"bones":[{"name":"root"}],"animations":{
+        "x10":{"bones":{"root":{"translate":[{"time":0,"x":10}]}}},
+        "x20":{"bones":{"root":{"translate":[{"time":0,"x":20}]}}},
+        "turn":{"bones":{"root":{"rotate":[{"time":0,"angle":30}]}}}}})"));
+    ASSERT_TRUE(data) << reader.getError();
+    Skeleton sk(*data);
+    AnimationState st(*data);
+    st.getStateData().setDefaultMix(0.4f);
+    st.setAnimation(0, "x10", true);
+    st.apply(sk);
+    st.update(0.1f);
+    st.setAnimation(0, "x20", true);
+    st.update(0.1f);
+    st.apply(sk);
+    st.setAnimation(0, "turn", true);  // x20 had mixed in a quarter: turn starts at a quarter
+    st.update(0.1f);
+    st.apply(sk);
+    // x10 held at 1 - 0.25 (turn's mix): 7.5; x20 over it at 0.25 * (1 - 0.25) toward 20.
+    EXPECT_NEAR(sk.bones[0].x, 7.5f + (20 - 7.5f) * 0.1875f, 1e-4);
+    EXPECT_NEAR(sk.bones[0].rotation, 30 * 0.25f, 1e-3);
+}

@@ -337,18 +337,21 @@ TEST(Constraints, ClipPolygonsSplitIntoConvexPieces) {
 
 // Each transform variant at mixes 1 and 0: all of the target's difference, or none of it.
 TEST(Constraints, TransformMixesOfOneAndZero) {
-    struct Case { const char* flags; float mix; float rotation, x, scale; } cases[] = {
-        {R"("local":false,"relative":false)", 1, 35, 40, 3},
-        {R"("local":false,"relative":true)", 1, 45, 50, 3},
-        {R"("local":true,"relative":false)", 1, 35, 40, 3},
-        {R"("local":true,"relative":true)", 1, 45, 50, 3},
-        {R"("local":false,"relative":false)", 0, 10, 10, 1},
-        {R"("local":false,"relative":true)", 0, 10, 10, 1},
-        {R"("local":true,"relative":false)", 0, 10, 10, 1},
-        {R"("local":true,"relative":true)", 0, 10, 10, 1},
+    // shear: the angle from the bone's x axis to its y axis. The absolute local variant adds the
+    // difference to the bone's own local shear and shows it from the next frame on (the
+    // skeleton's constructor posed the first), as the editor's runtime does.
+    struct Case { const char* flags; float mix; float rotation, x, scale, shear, localShear; } cases[] = {
+        {R"("local":false,"relative":false)", 1, 35, 40, 3, 110, 0},
+        {R"("local":false,"relative":true)", 1, 45, 50, 3, 110, 0},
+        {R"("local":true,"relative":false)", 1, 35, 40, 3, 110, 20},
+        {R"("local":true,"relative":true)", 1, 45, 50, 3, 110, 0},
+        {R"("local":false,"relative":false)", 0, 10, 10, 1, 90, 0},
+        {R"("local":false,"relative":true)", 0, 10, 10, 1, 90, 0},
+        {R"("local":true,"relative":false)", 0, 10, 10, 1, 90, 0},
+        {R"("local":true,"relative":true)", 0, 10, 10, 1, 90, 0},
     };
     for (const auto& c : cases) {
-        std::string json = std::string(R"({"bones":[{"name":"root"},{"name":"t","parent":"root","x":40,"rotation":30,"scaleX":3},
+        std::string json = std::string(R"({"bones":[{"name":"root"},{"name":"t","parent":"root","x":40,"rotation":30,"scaleX":3,"shearY":20},
             {"name":"b","parent":"root","x":10,"rotation":10}],
             "transform":[{"name":"tc","bones":["b"],"target":"t","rotation":5,)") + c.flags +
             R"(,"rotateMix":)" + std::to_string(c.mix) + R"(,"translateMix":)" + std::to_string(c.mix) +
@@ -362,6 +365,9 @@ TEST(Constraints, TransformMixesOfOneAndZero) {
         EXPECT_NEAR(std::atan2(b.c, b.a) * 180 / eng::kPi, c.rotation, 1e-3) << c.flags << " mix " << c.mix;
         EXPECT_NEAR(b.worldX, c.x, 1e-3) << c.flags << " mix " << c.mix;
         EXPECT_NEAR(std::sqrt(b.a * b.a + b.c * b.c), c.scale, 1e-3) << c.flags << " mix " << c.mix;
+        EXPECT_NEAR((std::atan2(b.d, b.b) - std::atan2(b.c, b.a)) * 180 / eng::kPi, c.shear, 1e-3)
+            << c.flags << " mix " << c.mix;
+        EXPECT_NEAR(b.shearY, c.localShear, 1e-3) << c.flags << " mix " << c.mix;
     }
 }
 
