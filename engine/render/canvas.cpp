@@ -266,6 +266,59 @@ void drawTriangle(P p0, P p1, P p2, const Texels& tex, BlendMode mode, const Ras
     }
 }
 
+// A two-colour triangle: each texel becomes light * texel + dark * (1 - texel) in colour and
+// keeps its alpha, then is blended with the light alpha. Colours are interpolated per pixel
+// unless all three corners agree (the usual case: one slot, one tint).
+void drawTwoColorTriangle(P p0, P p1, P p2, const Color4B* k0, const Color4B* k1, const Color4B* k2,
+                          const Texels& tex, BlendMode mode, const RasterTarget& t) {
+    float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+    if (area < 0) {
+        std::swap(p1, p2);
+        std::swap(k1, k2);
+        area = -area;
+    }
+    if (!(area > 1e-8f)) return;
+    const Edge e0(p1, p2), e1(p2, p0), e2(p0, p1);
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({p0.x, p1.x, p2.x}))));
+    const int x1 = std::min(t.width - 1, static_cast<int>(std::ceil(std::max({p0.x, p1.x, p2.x}))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({p0.y, p1.y, p2.y}))));
+    const int y1 = std::min(t.height - 1, static_cast<int>(std::ceil(std::max({p0.y, p1.y, p2.y}))));
+    const float inv = 1.0f / area;
+    const bool flat = *p0.c == *p1.c && *p1.c == *p2.c && *k0 == *k1 && *k1 == *k2;
+    uint8_t light[4] = {p0.c->r, p0.c->g, p0.c->b, p0.c->a}, dark[3] = {k0->r, k0->g, k0->b};
+    const float u0 = p0.u * tex.w, u1 = p1.u * tex.w, u2 = p2.u * tex.w;
+    const float v0 = p0.v * tex.h, v1 = p1.v * tex.h, v2 = p2.v * tex.h;
+    for (int y = y0; y <= y1; ++y) {
+        const float cy = static_cast<float>(y) + 0.5f;
+        for (int x = x0; x <= x1; ++x) {
+            const float cx = static_cast<float>(x) + 0.5f;
+            const float d0 = e0.at(cx, cy), d1 = e1.at(cx, cy), d2 = e2.at(cx, cy);
+            if (!e0.inside(d0) || !e1.inside(d1) || !e2.inside(d2)) continue;
+            const float w0 = d0 * inv, w1 = d1 * inv, w2 = 1.0f - w0 - w1;
+            const uint8_t* texel = tex.at(static_cast<int>(w0 * u0 + w1 * u1 + w2 * u2),
+                                          static_cast<int>(w0 * v0 + w1 * v1 + w2 * v2));
+            if (!flat) {
+                auto mix = [&](uint8_t a, uint8_t b, uint8_t c) {
+                    return static_cast<uint8_t>(std::lround(w0 * a + w1 * b + w2 * c));
+                };
+                light[0] = mix(p0.c->r, p1.c->r, p2.c->r);
+                light[1] = mix(p0.c->g, p1.c->g, p2.c->g);
+                light[2] = mix(p0.c->b, p1.c->b, p2.c->b);
+                light[3] = mix(p0.c->a, p1.c->a, p2.c->a);
+                dark[0] = mix(k0->r, k1->r, k2->r);
+                dark[1] = mix(k0->g, k1->g, k2->g);
+                dark[2] = mix(k0->b, k1->b, k2->b);
+            }
+            uint8_t tinted[4];
+            for (int i = 0; i < 3; ++i)
+                tinted[i] = static_cast<uint8_t>(div255(uint32_t(texel[i]) * light[i] + uint32_t(255 - texel[i]) * dark[i]));
+            tinted[3] = texel[3];
+            const uint8_t col[4] = {255, 255, 255, light[3]};
+            blendPixel(mode, tinted, col, t.rgba + (static_cast<size_t>(y) * t.width + x) * 4);
+        }
+    }
+}
+
 // First pixel whose centre is at or right of `edge`.
 inline int firstCentre(float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); }
 
@@ -361,6 +414,18 @@ void rasterizeDrawList(const DrawList& list, const RasterTarget& t) {
             tex.opaque = cmd.texture->isOpaque();
         }
         const size_t end = std::min<size_t>(list.indices.size(), size_t{cmd.firstIndex} + cmd.indexCount);
+        if (cmd.twoColor) {
+            static const Color4B kBlack{0, 0, 0, 255};
+            auto darkOf = [&](uint32_t v) { return v < list.darks.size() ? &list.darks[v] : &kBlack; };
+            for (size_t i = cmd.firstIndex; i + 3 <= end; i += 3) {
+                const uint32_t* ix = &list.indices[i];
+                if (ix[0] >= nv || ix[1] >= nv || ix[2] >= nv) continue;
+                if (!std::isfinite(pts[ix[0]].x) || !std::isfinite(pts[ix[1]].x) || !std::isfinite(pts[ix[2]].x)) continue;
+                drawTwoColorTriangle(pts[ix[0]], pts[ix[1]], pts[ix[2]], darkOf(ix[0]), darkOf(ix[1]), darkOf(ix[2]), tex,
+                                     cmd.blend, t);
+            }
+            continue;
+        }
         for (size_t i = cmd.firstIndex; i + 3 <= end;) {
             const uint32_t* ix = &list.indices[i];
             auto valid = [&](size_t k) { return ix[k] < nv && std::isfinite(pts[ix[k]].x); };
