@@ -1,5 +1,6 @@
 #include "platform/scene_table.h"
 
+#include "activities/bathroom/bathroom_view.h"
 #include "activities/drink/drink_view.h"
 #include "hub/room_view.h"
 #include "screens/activity_frame.h"
@@ -23,7 +24,7 @@ const std::vector<SceneRow>& table() {
         {"SplashActivity", SplashActivity::scene},
         {"MainScreen", MainScreen::scene},
         {"RoomView", RoomView::scene},
-        {"BathroomView", standIn("BathroomView")},
+        {"BathroomView", BathroomView::scene},
         {"DrinkView", DrinkView::scene},
         {"GoodView", standIn("GoodView")},
         {"OutDoorView", standIn("OutDoorView")},
