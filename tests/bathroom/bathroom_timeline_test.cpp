@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <fstream>
+#include <iterator>
 
 #include "../headless/run_game.h"
+#include "engine/sprites/texture.h"
 
 namespace {
 
@@ -531,6 +535,59 @@ TEST(BathroomTimeline, LeavingDuringTheScrollCancelsTheMop) {
     EXPECT_NEAR(r.trace[static_cast<size_t>(home)].t, 3.5, kSlack);
     EXPECT_TRUE(soundsOf(r, "LET'S CLEAN THE FLOOR .mp3").empty());
     EXPECT_TRUE(soundsOf(r, "mop sweep.mp3").empty());
+}
+
+// ---- the picture --------------------------------------------------------------------------
+
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    // The colour at a design point (the frame is the design size).
+    std::array<int, 3> at(double x, double y) const {
+        const size_t i = (static_cast<size_t>(h - 1 - static_cast<int>(y)) * static_cast<size_t>(w) +
+                          static_cast<size_t>(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+};
+
+Shot readShot(const std::string& path) {
+    Shot s;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(eng::decodePng(bytes.data(), bytes.size(), s.w, s.h, s.rgba)) << path;
+    return s;
+}
+
+bool isWater(const std::array<int, 3>& c) { return c[2] - c[0] > 60; }
+
+// Before and after one stroke of 200 units through the largest puddle's middle: the water is
+// gone along the eraser's path, 70 left of and 210 below the finger, and nowhere else.
+TEST(BathroomTimeline, TheScreenshotShowsTheFloorThroughTheWipedStripOnly) {
+    const std::string dir = headless_test::freshFolder("bathroom_shots");
+    const double y = 284.129181;
+    Script s;
+    s.closeTap(2.0);
+    s.at(4.955, "tap", kMopRest);
+    s.at(5.1, "screenshot " + dir + "/before.png");
+    s.at(5.2, "down", fingerFor({300, y})).at(5.3, "move", fingerFor({500, y}));
+    s.at(5.4, "screenshot " + dir + "/after.png");
+    const RunResult r = play(s, 6.0);
+    const Shot before = readShot(dir + "/before.png"), after = readShot(dir + "/after.png");
+    ASSERT_EQ(after.w, 1024);
+    ASSERT_EQ(after.h, 768);
+
+    // Left of the mop's head, which covers the stroke's end.
+    for (double x = 300; x <= 380; x += 10) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(isWater(before.at(x, y)));
+        EXPECT_FALSE(isWater(after.at(x, y)));
+    }
+    // Beside the strip, 60 above and below its middle, and in the other puddles: untouched.
+    for (const P p : {P{340, y + 60}, P{340, y - 60}, P{664.724487, 222.19632}, P{585.930359, 387.891083}}) {
+        SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
+        EXPECT_TRUE(isWater(after.at(p.x, p.y)));
+        EXPECT_EQ(before.at(p.x, p.y), after.at(p.x, p.y));
+    }
 }
 
 }  // namespace
