@@ -397,12 +397,6 @@ bool BathroomView::allMarkersHidden() const {
     return true;
 }
 
-int BathroomView::visibleMarkers() const {
-    int n = 0;
-    for (const eng::Sprite* marker : dirtMarkers) n += marker->isVisible() ? 1 : 0;
-    return n;
-}
-
 void BathroomView::isCleanBath(float) {
     stopMopSound();
     if (!touchActive || !allMarkersHidden()) return;

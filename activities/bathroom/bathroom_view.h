@@ -54,7 +54,6 @@ public:
     bool isTapClosed() const { return tapClosed; }
     bool isMatGrabbed() const { return matGrabbed; }
     int getTapTurns() const { return tapTurns; }
-    int visibleMarkers() const;
 
     // Fields, in the order the activity declares them (hintHand, settingPanel and
     // levelCompleted are the frame's); nodes belong to the layer or to one of its layers.

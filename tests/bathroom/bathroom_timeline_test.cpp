@@ -165,6 +165,61 @@ int visibleMarkers(const RunResult& r, int dump) {
 
 double posOf(const rapidjson::Value* n, int axis) { return n ? (*n)["pos"][axis].GetDouble() : -1e9; }
 
+// ---- set-up -------------------------------------------------------------------------------
+
+TEST(BathroomTimeline, TheSetUpPlacesEveryNodeOnItsView) {
+    Script s;
+    s.at(0.5, "dump");
+    const RunResult r = play(s, 0.6);
+    struct Row {
+        std::string path;
+        double x, y;
+        int z;
+        double rotation;
+        int opacity;
+    };
+    const std::string top = "BathroomView/sceneRoot/topLayer/";
+    std::vector<Row> rows = {
+        {"BathroomView/sceneRoot", 0, 0, 0, 0, 255},
+        {"BathroomView/sceneRoot/topLayer", 0, 0, 0, 0, 255},
+        {"BathroomView/sceneRoot/floorLayer", 0, -768, 0, 0, 255},
+        {top + "background", 512, 384, 0, 0, 255},
+        {top + "tapBody", 548.965149, 357.005707, 2, 0, 255},
+        {top + "tapHandle", 615.761902, 565.583252, 2, 0, 255},
+        {top + "tipPoint", 781.456604, 592.577576, 2, 0, 255},
+        {std::string(kFloor) + "background", 512, 384, 0, 0, 255},
+        {std::string(kFloor) + "mop", 1500, 427.855591, 3, -30, 255},
+        {std::string(kFloor) + "matSign", kMatSign.x, kMatSign.y, 3, 0, 0},
+        {std::string(kFloor) + "doorMat", 1500, -300, 3, 0, 255},
+        {std::string(kFloor) + "waterCanvas", 512, 384, 0, 0, 255},
+        {std::string(kFloor) + "eraser", 406.130463, 427.855591, -5, -30, 255},
+        {"BathroomView/completeParticles", 630.839783, 574.58136, 1000, 0, 255},
+    };
+    for (int i = 0; i < 10; ++i) {
+        rows.push_back({std::string(kFloor) + "dirtMarkers[" + std::to_string(i) + "]", kMarkers[i].x, kMarkers[i].y, -1, 0, 255});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        const rapidjson::Value* n = node(r, 0, row.path);
+        ASSERT_NE(n, nullptr);
+        EXPECT_NEAR(posOf(n, 0), row.x, 1e-3);
+        EXPECT_NEAR(posOf(n, 1), row.y, 1e-3);
+        EXPECT_EQ((*n)["z"].GetInt(), row.z);
+        EXPECT_DOUBLE_EQ((*n)["rotation"][0].GetDouble(), row.rotation);
+        EXPECT_EQ((*n)["opacity"].GetInt(), row.opacity);
+    }
+    // The canvas lies over the floor picture; the panel and the popup as the frame adds them.
+    const rapidjson::Value* floor = node(r, 0, "BathroomView/sceneRoot/floorLayer");
+    ASSERT_NE(floor, nullptr);
+    std::vector<std::string> order;
+    for (const auto& c : (*floor)["children"].GetArray()) order.emplace_back(c["name"].GetString());
+    EXPECT_LT(std::find(order.begin(), order.end(), "background") - order.begin(),
+              std::find(order.begin(), order.end(), "waterCanvas") - order.begin());
+    EXPECT_EQ((*node(r, 0, "BathroomView/settingPanel"))["tag"].GetInt(), 8956);
+    EXPECT_EQ((*node(r, 0, "BathroomView/settingPanel"))["z"].GetInt(), 100000);
+    EXPECT_DOUBLE_EQ((*node(r, 0, "BathroomView/levelCompleted"))["scale"][1].GetDouble(), 0);
+}
+
 // ---- the tap ------------------------------------------------------------------------------
 
 TEST(BathroomTimeline, FourStepsCloseTheTapSlowTheDropsAndScrollToTheFloor) {
@@ -382,9 +437,21 @@ TEST(BathroomTimeline, LiftingTheMopOnACleanFloorBringsTheMatWithoutABurst) {
     // between two of them.
     const double last = sweepAll(s, 4.955);
     ASSERT_NEAR(last, 5.505, 1e-9);
-    s.at(last + 0.03, "up", fingerFor(kMarkers[5]));
-    s.at(last + 0.1, "dump");
+    const double lift = last + 0.03;
+    s.at(lift, "up", fingerFor(kMarkers[5]));
+    s.at(last + 0.1, "dump");        // 0
+    s.at(lift + 0.98, "dump");       // 1: the mat still on its way, the outline fading in
+    s.at(lift + 1.03, "dump");       // 2: the mat at rest
+    s.at(lift + 1.53, "dump");       // 3: the outline drawn
     const RunResult r = play(s, 9.0);
+    const std::string mat = std::string(kFloor) + "doorMat", sign = std::string(kFloor) + "matSign";
+    EXPECT_EQ((*node(r, 1, mat))["actions"].GetInt(), 1);
+    EXPECT_EQ((*node(r, 2, mat))["actions"].GetInt(), 0);
+    EXPECT_NEAR(posOf(node(r, 2, mat), 0), kMatRest.x, 1e-3);
+    EXPECT_NEAR(posOf(node(r, 2, mat), 1), kMatRest.y, 1e-3);
+    EXPECT_LT((*node(r, 1, sign))["opacity"].GetInt(), 255);
+    EXPECT_GT((*node(r, 1, sign))["opacity"].GetInt(), 0);
+    EXPECT_EQ((*node(r, 3, sign))["opacity"].GetInt(), 255);
 
     expectTimes(timesOf(r, "particle1.mp3"), {kClosed});
     expectVoice(r, "LET'S CLEAN THE FLOOR .mp3", kClosed + 2.5, 1.38);
@@ -431,33 +498,37 @@ const TraceLine* settingOf(const RunResult& r, const std::string& key, bool valu
 
 TEST(BathroomTimeline, AMatDroppedBesideTheOutlineReturnsAndOnItCompletes) {
     Script s = toTheMat();
-    s.at(7.035, "down", kMatRest).at(7.1, "move", {kMatSign.x + 31, kMatSign.y}).at(7.2, "up", {kMatSign.x + 31, kMatSign.y});
-    s.at(7.3, "dump").at(7.45, "dump").at(7.55, "dump");  // 0 1 2
+    s.at(7.035, "down", kMatRest).at(7.1, "move", {kMatSign.x + 31, kMatSign.y}).at(7.15, "dump");  // 0: held
+    s.at(7.2, "up", {kMatSign.x + 31, kMatSign.y});
+    s.at(7.3, "dump").at(7.45, "dump").at(7.55, "dump");  // 1 2 3
     s.at(7.7, "down", kMatRest).at(7.8, "move", {kMatSign.x + 10, kMatSign.y - 10}).at(7.9, "up", kMatSign);
     s.at(8.0, "tap", kMatRest);
-    s.at(8.9, "dump");  // 3
+    s.at(8.9, "dump");  // 4
     s.at(10.5, "back");
     const RunResult r = play(s, 12.0);
     const std::string mat = std::string(kFloor) + "doorMat";
 
-    // Back to its waiting place in 0.2 s; the mat path from 0.3 s on.
-    EXPECT_EQ((*node(r, 0, mat))["actions"].GetInt(), 1);
-    EXPECT_EQ((*node(r, 1, mat))["actions"].GetInt(), 0);
-    EXPECT_NEAR(posOf(node(r, 1, mat), 0), kMatRest.x, 1e-3);
-    EXPECT_NEAR(posOf(node(r, 1, mat), 1), kMatRest.y, 1e-3);
-    EXPECT_FALSE((*node(r, 1, "BathroomView/hintHand"))["visible"].GetBool());
-    EXPECT_TRUE((*node(r, 2, "BathroomView/hintHand"))["visible"].GetBool());
+    // Held, it lies under the finger; let go, it is back at its waiting place in 0.2 s, and
+    // the mat path runs from 0.3 s on.
+    EXPECT_NEAR(posOf(node(r, 0, mat), 0), kMatSign.x + 31, 1e-3);
+    EXPECT_NEAR(posOf(node(r, 0, mat), 1), kMatSign.y, 1e-3);
+    EXPECT_EQ((*node(r, 1, mat))["actions"].GetInt(), 1);
+    EXPECT_EQ((*node(r, 2, mat))["actions"].GetInt(), 0);
+    EXPECT_NEAR(posOf(node(r, 2, mat), 0), kMatRest.x, 1e-3);
+    EXPECT_NEAR(posOf(node(r, 2, mat), 1), kMatRest.y, 1e-3);
+    EXPECT_FALSE((*node(r, 2, "BathroomView/hintHand"))["visible"].GetBool());
+    EXPECT_TRUE((*node(r, 3, "BathroomView/hintHand"))["visible"].GetBool());
 
     // Placed at 7.8: the snap, the burst on the outline, the put sound, touch off.
     const double placed = 7.8;
     expectTimes(timesOf(r, "tap button.mp3"), {4.955, 7.035, 7.7});
     expectTimes(timesOf(r, "particle1.mp3"), {kClosed, placed});
     expectVoice(r, "put sound.mp3", placed, 0.5);
-    EXPECT_NEAR(posOf(node(r, 3, "BathroomView/completeParticles"), 0), kMatSign.x, 1e-3);
-    EXPECT_NEAR(posOf(node(r, 3, "BathroomView/completeParticles"), 1), kMatSign.y, 1e-3);
-    EXPECT_NEAR(posOf(node(r, 3, mat), 0), kMatSign.x, 1e-3);
-    EXPECT_NEAR(posOf(node(r, 3, mat), 1), kMatSign.y, 1e-3);
-    EXPECT_DOUBLE_EQ((*node(r, 3, mat))["scale"][0].GetDouble(), 1.0);
+    EXPECT_NEAR(posOf(node(r, 4, "BathroomView/completeParticles"), 0), kMatSign.x, 1e-3);
+    EXPECT_NEAR(posOf(node(r, 4, "BathroomView/completeParticles"), 1), kMatSign.y, 1e-3);
+    EXPECT_NEAR(posOf(node(r, 4, mat), 0), kMatSign.x, 1e-3);
+    EXPECT_NEAR(posOf(node(r, 4, mat), 1), kMatSign.y, 1e-3);
+    EXPECT_DOUBLE_EQ((*node(r, 4, mat))["scale"][0].GetDouble(), 1.0);
     // The lift at 7.9 and the tap at 8.0 reach nobody: their log lines are missing.
     int released = 0;
     for (const TraceLine& l : r.trace) {
@@ -473,7 +544,7 @@ TEST(BathroomTimeline, AMatDroppedBesideTheOutlineReturnsAndOnItCompletes) {
     EXPECT_NEAR(r.trace[static_cast<size_t>(key)].t, placed + 1.0, kSlack);
     EXPECT_EQ(r.trace[static_cast<size_t>(key) + 1].ev, "flush");
     expectTimes(timesOf(r, "Ending Sparkle.mp3"), {r.trace[static_cast<size_t>(key)].t});
-    EXPECT_DOUBLE_EQ((*node(r, 3, "BathroomView/levelCompleted"))["scale"][1].GetDouble(), 1.0);
+    EXPECT_DOUBLE_EQ((*node(r, 4, "BathroomView/levelCompleted"))["scale"][1].GetDouble(), 1.0);
 
     // Home: the hub fades in and consumes the key.
     const int home = r.find("scene", 0, "name", "RoomView");

@@ -1,6 +1,8 @@
 // The bathroom activity in-process, with the bundled pack: the water canvas's pixels, the
 // handle's pictures, and what leaving leaves running, where the trace cannot look.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <string>
 
 #include "../screens/screen_harness.h"
@@ -124,6 +126,72 @@ TEST_F(BathroomTest, AMoveOfOneUnitStampsNothing) {
     input()->touchMoved(1, p + Vec2(3, 0));
     frame();
     EXPECT_EQ(alphaAt(b, p - kEraserOffset), 0);
+}
+
+// Every picture by its own name: a wrong one would show the missing-picture checkerboard.
+TEST_F(BathroomTest, EveryNodeOpensItsOwnPicture) {
+    BathroomView* b = start();
+    const std::pair<eng::Sprite*, const char*> rows[] = {
+        {b->tapBody, "BV_Tap.png"},
+        {b->tapHandle, "BV_Tap_1.png"},
+        {b->tipPoint, "tip_point.png"},
+        {b->background, "BV_IPAD_BG_2.png"},
+        {b->mop, "BV_Mop.png"},
+        {b->matSign, "BV_Door_Mate_Sign.png"},
+        {b->doorMat, "BV_Door_Mate.png"},
+        {b->eraser, "Erase_Water.png"},
+        {b->puddles[0].get(), "BV_Water_1.png"},
+        {b->puddles[1].get(), "BV_Water_2.png"},
+        {b->puddles[2].get(), "BV_Water_3.png"},
+        {b->dirtMarkers[0], "close.png"},
+        {b->dirtMarkers[9], "close.png"},
+    };
+    for (const auto& [sprite, file] : rows) {
+        ASSERT_NE(sprite, nullptr) << file;
+        EXPECT_EQ(sprite->getTexture()->getName(), file);
+    }
+    EXPECT_EQ(b->eraser->getBlendMode(), eng::BlendMode::Erase);
+    const eng::Node* sink = b->topLayer->getChildren().front();
+    EXPECT_EQ(static_cast<const eng::Sprite*>(sink)->getTexture()->getName(), "BathroomView_IPAD_BG_1.png");
+    // None of them is missing from the pack.
+    EXPECT_TRUE(std::none_of(logs.begin(), logs.end(), [](const std::string& l) { return l.find(".png") != std::string::npos; }));
+    b->generateDrop(0);
+    EXPECT_EQ(b->lastDrop->getTexture()->getName(), "BV_Tap_Drop.png");
+}
+
+// The clean floor leaves no water at all on the canvas, wiped or not.
+TEST_F(BathroomTest, TheCleanFloorClearsTheWholeCanvas) {
+    BathroomView* b = start();
+    toTheFloor();
+    ASSERT_GT(alphaAt(b, {664.724487f, 222.19632f}), 0);
+    for (eng::Sprite* m : b->dirtMarkers) m->setVisible(false);
+    runFor(0.25);
+    const auto& px = b->waterCanvas->getTexture()->getPixels();
+    for (size_t i = 0; i < px.size(); ++i) ASSERT_EQ(px[i], 0) << "byte " << i;
+    EXPECT_EQ(sounds("particle1.mp3"), 2u);
+}
+
+// A drop starts flat under the spout, grows in 0.02 s, falls 200 units in 0.5 s and is gone.
+TEST_F(BathroomTest, ADropGrowsFallsAndGoes) {
+    BathroomView* b = start();
+    b->generateDrop(0);
+    eng::Sprite* drop = b->lastDrop;
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(drop->getParent(), b->topLayer);
+    EXPECT_EQ(drop->getAnchorPoint(), Vec2(0.5f, 1));
+    EXPECT_EQ(drop->getPosition(), Vec2(749.679565f, 230.221664f));
+    EXPECT_EQ(drop->getScaleX(), 1);
+    EXPECT_EQ(drop->getScaleY(), 0);
+    EXPECT_EQ(sounds("Water Drop.mp3"), 1u);
+    eng::RefPtr<eng::Sprite> held(drop);
+    frame();  // the action's first step takes no time
+    runFor(0.02);
+    EXPECT_EQ(drop->getScaleY(), 1);
+    runFor(0.25);
+    // 17 frames since the action began: 0.02 s of growing, the rest falling at 400 units/s.
+    EXPECT_NEAR(drop->getPositionY(), 230.221664f - 400 * (17.0f / 60 - 0.02f), 0.05f);
+    runFor(0.26);
+    EXPECT_EQ(drop->getParent(), nullptr);
 }
 
 // Leaving for the house while something of the activity moves: the moves of its own child
