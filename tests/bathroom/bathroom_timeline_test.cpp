@@ -440,18 +440,23 @@ TEST(BathroomTimeline, LiftingTheMopOnACleanFloorBringsTheMatWithoutABurst) {
     const double lift = last + 0.03;
     s.at(lift, "up", fingerFor(kMarkers[5]));
     s.at(last + 0.1, "dump");        // 0
-    s.at(lift + 0.98, "dump");       // 1: the mat still on its way, the outline fading in
-    s.at(lift + 1.03, "dump");       // 2: the mat at rest
-    s.at(lift + 1.53, "dump");       // 3: the outline drawn
+    s.at(lift + 0.45, "dump");       // 1: the hint still waits
+    s.at(lift + 0.55, "dump");       // 2: the mat path shown
+    s.at(lift + 0.98, "dump");       // 3: the mat still on its way, the outline fading in
+    s.at(lift + 1.03, "dump");       // 4: the mat at rest
+    s.at(lift + 1.53, "dump");       // 5: the outline drawn
     const RunResult r = play(s, 9.0);
+    EXPECT_FALSE((*node(r, 1, "BathroomView/hintHand"))["visible"].GetBool());
+    EXPECT_TRUE((*node(r, 2, "BathroomView/hintHand"))["visible"].GetBool());
+    EXPECT_NEAR(posOf(node(r, 2, "BathroomView/hintHand"), 0), 863.493347, 40);
     const std::string mat = std::string(kFloor) + "doorMat", sign = std::string(kFloor) + "matSign";
-    EXPECT_EQ((*node(r, 1, mat))["actions"].GetInt(), 1);
-    EXPECT_EQ((*node(r, 2, mat))["actions"].GetInt(), 0);
-    EXPECT_NEAR(posOf(node(r, 2, mat), 0), kMatRest.x, 1e-3);
-    EXPECT_NEAR(posOf(node(r, 2, mat), 1), kMatRest.y, 1e-3);
-    EXPECT_LT((*node(r, 1, sign))["opacity"].GetInt(), 255);
-    EXPECT_GT((*node(r, 1, sign))["opacity"].GetInt(), 0);
-    EXPECT_EQ((*node(r, 3, sign))["opacity"].GetInt(), 255);
+    EXPECT_EQ((*node(r, 3, mat))["actions"].GetInt(), 1);
+    EXPECT_EQ((*node(r, 4, mat))["actions"].GetInt(), 0);
+    EXPECT_NEAR(posOf(node(r, 4, mat), 0), kMatRest.x, 1e-3);
+    EXPECT_NEAR(posOf(node(r, 4, mat), 1), kMatRest.y, 1e-3);
+    EXPECT_LT((*node(r, 3, sign))["opacity"].GetInt(), 255);
+    EXPECT_GT((*node(r, 3, sign))["opacity"].GetInt(), 0);
+    EXPECT_EQ((*node(r, 5, sign))["opacity"].GetInt(), 255);
 
     expectTimes(timesOf(r, "particle1.mp3"), {kClosed});
     expectVoice(r, "LET'S CLEAN THE FLOOR .mp3", kClosed + 2.5, 1.38);
@@ -503,7 +508,8 @@ TEST(BathroomTimeline, AMatDroppedBesideTheOutlineReturnsAndOnItCompletes) {
     s.at(7.3, "dump").at(7.45, "dump").at(7.55, "dump");  // 1 2 3
     s.at(7.7, "down", kMatRest).at(7.8, "move", {kMatSign.x + 10, kMatSign.y - 10}).at(7.9, "up", kMatSign);
     s.at(8.0, "tap", kMatRest);
-    s.at(8.9, "dump");  // 4
+    s.at(8.2, "dump");  // 4: moved onto the outline in 0.2 s, shrunk to half in 0.2 s more
+    s.at(8.9, "dump");  // 5: grown back in 0.5 s
     s.at(10.5, "back");
     const RunResult r = play(s, 12.0);
     const std::string mat = std::string(kFloor) + "doorMat";
@@ -524,11 +530,13 @@ TEST(BathroomTimeline, AMatDroppedBesideTheOutlineReturnsAndOnItCompletes) {
     expectTimes(timesOf(r, "tap button.mp3"), {4.955, 7.035, 7.7});
     expectTimes(timesOf(r, "particle1.mp3"), {kClosed, placed});
     expectVoice(r, "put sound.mp3", placed, 0.5);
-    EXPECT_NEAR(posOf(node(r, 4, "BathroomView/completeParticles"), 0), kMatSign.x, 1e-3);
-    EXPECT_NEAR(posOf(node(r, 4, "BathroomView/completeParticles"), 1), kMatSign.y, 1e-3);
-    EXPECT_NEAR(posOf(node(r, 4, mat), 0), kMatSign.x, 1e-3);
-    EXPECT_NEAR(posOf(node(r, 4, mat), 1), kMatSign.y, 1e-3);
-    EXPECT_DOUBLE_EQ((*node(r, 4, mat))["scale"][0].GetDouble(), 1.0);
+    EXPECT_NEAR(posOf(node(r, 5, "BathroomView/completeParticles"), 0), kMatSign.x, 1e-3);
+    EXPECT_NEAR(posOf(node(r, 5, "BathroomView/completeParticles"), 1), kMatSign.y, 1e-3);
+    EXPECT_NEAR(posOf(node(r, 5, mat), 0), kMatSign.x, 1e-3);
+    EXPECT_NEAR(posOf(node(r, 5, mat), 1), kMatSign.y, 1e-3);
+    EXPECT_DOUBLE_EQ((*node(r, 5, mat))["scale"][0].GetDouble(), 1.0);
+    EXPECT_NEAR((*node(r, 4, mat))["scale"][0].GetDouble(), 0.5, 0.045);
+    EXPECT_NEAR((*node(r, 4, mat))["scale"][1].GetDouble(), 0.5, 0.045);
     // The lift at 7.9 and the tap at 8.0 reach nobody: their log lines are missing.
     int released = 0;
     for (const TraceLine& l : r.trace) {
@@ -544,7 +552,7 @@ TEST(BathroomTimeline, AMatDroppedBesideTheOutlineReturnsAndOnItCompletes) {
     EXPECT_NEAR(r.trace[static_cast<size_t>(key)].t, placed + 1.0, kSlack);
     EXPECT_EQ(r.trace[static_cast<size_t>(key) + 1].ev, "flush");
     expectTimes(timesOf(r, "Ending Sparkle.mp3"), {r.trace[static_cast<size_t>(key)].t});
-    EXPECT_DOUBLE_EQ((*node(r, 4, "BathroomView/levelCompleted"))["scale"][1].GetDouble(), 1.0);
+    EXPECT_DOUBLE_EQ((*node(r, 5, "BathroomView/levelCompleted"))["scale"][1].GetDouble(), 1.0);
 
     // Home: the hub fades in and consumes the key.
     const int home = r.find("scene", 0, "name", "RoomView");
