@@ -276,11 +276,17 @@ void drawTriangle(P p0, P p1, P p2, const Texels& tex, BlendMode mode, const Ras
                 std::memcpy(span + static_cast<size_t>(n++) * 4, pixels + (static_cast<size_t>(iv) * stride + static_cast<size_t>(iu)) * 4, 4);
             };
             // The walk above stopped on a covered pixel (or past the row). Pixels whose centre
-            // lies a pixel or more left of every edge that bounds the span from the right are
-            // covered too and need no test: the edge values only fall along the row.
+            // lies well left of every edge that bounds the span from the right are covered too
+            // and need no test: the edge values only fall along the row. "Well" is a pixel plus
+            // what the stepped edge values can have drifted by over the row, so the pixels are
+            // those the tested walk would take.
             float right = static_cast<float>(xb);
+            const float steps = static_cast<float>(xb - xa + 1);
             for (const Edge* e : {&e0, &e1, &e2}) {
-                if (e->dy > 0) right = std::min(right, e->ax + e->dx * (cy - e->ay) / e->dy - 1.5f);
+                if (!(e->dy > 0)) continue;
+                const float largest = std::fabs(e->dx * (cy - e->ay)) + e->dy * (steps + std::fabs(cx0 - e->ax));
+                const float drift = steps * largest * 1.2e-7f / e->dy;
+                right = std::min(right, e->ax + e->dx * (cy - e->ay) / e->dy - 1.5f - drift);
             }
             const int sure = right >= static_cast<float>(xa) ? static_cast<int>(right) : xa - 1;
             int x = xa;

@@ -132,6 +132,9 @@ TEST(CanvasPaths, ShortcutsGiveTheGeneralPathsPixels) {
         {"eraser, turned, half off the canvas", glass, BlendMode::Erase, {3.1f, 70.2f}, {40.2f, 20.3f}, 33, white,
          Target::Canvas},
         {"turned, see-through, off the left edge", glass, BlendMode::Normal, {-4.3f, 30.1f}, {30.7f, 25.3f}, 52, white},
+        {"turned, a long sliver nearly level", glass, BlendMode::Normal, {50.2f, 37.3f}, {95.3f, 1.7f}, 2.3f, white},
+        {"eraser, a long sliver nearly level", glass, BlendMode::Erase, {50.2f, 37.3f}, {95.3f, 1.7f}, -1.1f, white,
+         Target::Canvas},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
