@@ -27,11 +27,19 @@ protected:
         ScreenTest::SetUp();
         eng::FileUtils::getInstance()->setAssetRoot(WARDLEBEE_ASSETS);
     }
+    void TearDown() override {
+        kept.reset();
+        ScreenTest::TearDown();
+    }
+    // The view is held by the test too, so it can be looked at after the scene that owned it
+    // has gone.
     BathroomView* start() {
         BathroomView* b = show(BathroomView::create());
+        kept = b;
         frame();
         return b;
     }
+    eng::RefPtr<BathroomView> kept;
     // The handle grabbed and turned in four moves of 11 units; the tap is closed.
     void closeTap() {
         input()->touchBegan(1, kHandle);
