@@ -401,16 +401,14 @@ void BathroomView::isCleanBath(float) {
     stopMopSound();
     if (!touchActive || !allMarkersHidden()) return;
     touchActive = false;
-    // The steps of startMatStage, with the layer's running voice cut and the burst in the middle.
-    MopExitEffect();
-    waterCanvas->clear(0, 0, 0, 0);
-    startMatArrival();
+    // Seen here rather than at a lift: the voice still running is cut (the mat stage's own
+    // comes after), and the floor gets its burst.
     stopAllActions();
     completeParticles->setPosition(My_ScreenSize.width / 2, My_ScreenSize.height / 2);
     completeParticles->resetSystem();
     eng::AudioEngine::getInstance()->playEffect(kBurstSound);
     unschedule(schedule_selector(BathroomView::isCleanBath));
-    askForMat();
+    startMatStage();
 }
 
 void BathroomView::startMatStage() {

@@ -95,9 +95,8 @@ private:
     void closeTap();
     void placeMat();
     void mopStroke(const eng::Touch& touch);
-    // The clean floor seen by the mop's release: the mop leaves, the water goes, the mat
-    // and its outline arrive and the voice asks for the mat (isCleanBath does the same, and
-    // also cuts the running voice and bursts the particles).
+    // The clean floor, seen by the check or by the mop's release: the mop leaves, the water
+    // goes, the mat and its outline arrive and the voice asks for the mat.
     void startMatStage();
     void startMatArrival();
     void askForMat();

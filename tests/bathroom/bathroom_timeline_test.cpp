@@ -505,7 +505,7 @@ TEST(BathroomTimeline, AMatDroppedBesideTheOutlineReturnsAndOnItCompletes) {
     Script s = toTheMat();
     s.at(7.035, "down", kMatRest).at(7.1, "move", {kMatSign.x + 31, kMatSign.y}).at(7.15, "dump");  // 0: held
     s.at(7.2, "up", {kMatSign.x + 31, kMatSign.y});
-    s.at(7.3, "dump").at(7.45, "dump").at(7.55, "dump");  // 1 2 3
+    s.at(7.3, "dump").at(7.42, "dump").at(7.55, "dump");  // 1 2 3
     s.at(7.7, "down", kMatRest).at(7.8, "move", {kMatSign.x + 10, kMatSign.y - 10}).at(7.9, "up", kMatSign);
     s.at(8.0, "tap", kMatRest);
     s.at(8.2, "dump");  // 4: moved onto the outline in 0.2 s, shrunk to half in 0.2 s more

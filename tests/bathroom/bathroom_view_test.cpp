@@ -161,22 +161,33 @@ TEST_F(BathroomTest, EveryNodeOpensItsOwnPicture) {
     EXPECT_EQ(b->eraser->getBlendMode(), eng::BlendMode::Erase);
     const eng::Node* sink = b->topLayer->getChildren().front();
     EXPECT_EQ(static_cast<const eng::Sprite*>(sink)->getTexture()->getName(), "BathroomView_IPAD_BG_1.png");
-    // None of them is missing from the pack.
-    EXPECT_TRUE(std::none_of(logs.begin(), logs.end(), [](const std::string& l) { return l.find(".png") != std::string::npos; }));
+    // None of them, nor the burst's particle file, is missing from the pack.
+    EXPECT_TRUE(std::none_of(logs.begin(), logs.end(), [](const std::string& l) {
+        return l.find(".png") != std::string::npos || l.find(".plist") != std::string::npos;
+    }));
     b->generateDrop(0);
     EXPECT_EQ(b->lastDrop->getTexture()->getName(), "BV_Tap_Drop.png");
 }
 
-// The clean floor leaves no water at all on the canvas, wiped or not.
+// The clean floor leaves no water at all on the canvas, wiped or not, whether the check sees
+// it (with the burst) or the mop's lift does (without).
 TEST_F(BathroomTest, TheCleanFloorClearsTheWholeCanvas) {
-    BathroomView* b = start();
-    toTheFloor();
-    ASSERT_GT(alphaAt(b, {664.724487f, 222.19632f}), 0);
-    for (eng::Sprite* m : b->dirtMarkers) m->setVisible(false);
-    runFor(0.25);
-    const auto& px = b->waterCanvas->getTexture()->getPixels();
-    for (size_t i = 0; i < px.size(); ++i) ASSERT_EQ(px[i], 0) << "byte " << i;
-    EXPECT_EQ(sounds("particle1.mp3"), 2u);
+    for (const bool seenByTheLift : {false, true}) {
+        SCOPED_TRACE(seenByTheLift ? "the lift" : "the check");
+        TearDown();
+        SetUp();
+        BathroomView* b = start();
+        toTheFloor();
+        ASSERT_GT(alphaAt(b, {664.724487f, 222.19632f}), 0);
+        if (seenByTheLift) b->unschedule(schedule_selector(BathroomView::isCleanBath));
+        for (eng::Sprite* m : b->dirtMarkers) m->setVisible(false);
+        if (seenByTheLift) tap(Vec2(300, 300));
+        runFor(0.25);
+        const auto& px = b->waterCanvas->getTexture()->getPixels();
+        for (size_t i = 0; i < px.size(); ++i) ASSERT_EQ(px[i], 0) << "byte " << i;
+        EXPECT_EQ(sounds("particle1.mp3"), seenByTheLift ? 1u : 2u);
+        EXPECT_FALSE(b->isTouchActive());
+    }
 }
 
 // A drop starts flat under the spout, grows in 0.02 s, falls 200 units in 0.5 s and is gone.
@@ -188,6 +199,7 @@ TEST_F(BathroomTest, ADropGrowsFallsAndGoes) {
     EXPECT_EQ(drop->getParent(), b->topLayer);
     EXPECT_EQ(drop->getAnchorPoint(), Vec2(0.5f, 1));
     EXPECT_EQ(drop->getPosition(), Vec2(749.679565f, 230.221664f));
+    const float x = drop->getPositionX();
     EXPECT_EQ(drop->getScaleX(), 1);
     EXPECT_EQ(drop->getScaleY(), 0);
     EXPECT_EQ(sounds("Water Drop.mp3"), 1u);
@@ -198,6 +210,7 @@ TEST_F(BathroomTest, ADropGrowsFallsAndGoes) {
     runFor(0.25);
     // 17 frames since the action began: 0.02 s of growing, the rest falling at 400 units/s.
     EXPECT_NEAR(drop->getPositionY(), 230.221664f - 400 * (17.0f / 60 - 0.02f), 0.05f);
+    EXPECT_EQ(drop->getPositionX(), x);  // straight down
     runFor(0.26);
     EXPECT_EQ(drop->getParent(), nullptr);
 }
