@@ -290,7 +290,8 @@ TEST(BathroomTimeline, LettingGoOfTheHandleEarlyRestartsTheTapPath) {
     s.at(3.0, "up", {kHandle.x + 11, kHandle.y});
     s.at(3.45, "dump");                      // 3: pointer back, hand still waiting
     s.at(3.55, "dump");                      // 4: hand on the path again
-    const RunResult r = play(s, 4.0);
+    s.at(4.77, "dump");                      // 5: halfway along the second leg
+    const RunResult r = play(s, 5.0);
 
     auto visible = [&](int dump, const std::string& path) {
         const rapidjson::Value* n = node(r, dump, path);
@@ -310,6 +311,14 @@ TEST(BathroomTimeline, LettingGoOfTheHandleEarlyRestartsTheTapPath) {
     const double along = (3.55 - 3.5) / 0.005;
     EXPECT_NEAR(posOf(node(r, 4, hand), 0), startX + (viaX - startX) * along / leg, 1.0);
     EXPECT_NEAR(posOf(node(r, 4, hand), 1), startY + (viaY - startY) * along / leg, 1.0);
+    // The second leg from the via point to the end point, at 0.005 s per unit as well.
+    const double endX = 495.949341, endY = 537.616211;
+    const double leg2 = std::hypot(endX - viaX, endY - viaY);
+    const double into = (4.77 - 3.5 - 0.005 * leg) / (0.005 * leg2);
+    ASSERT_GT(into, 0.3);
+    ASSERT_LT(into, 0.7);
+    EXPECT_NEAR(posOf(node(r, 5, hand), 0), viaX + (endX - viaX) * into, 4.0);  // a frame: 3.3 units
+    EXPECT_NEAR(posOf(node(r, 5, hand), 1), viaY + (endY - viaY) * into, 4.0);
     // One step was taken; the tap still drips.
     EXPECT_EQ(soundsOf(r, "Tap_Off.mp3").size(), 1u);
     EXPECT_TRUE(soundsOf(r, "particle1.mp3").empty());

@@ -157,6 +157,8 @@ TEST_F(BathroomTest, EveryNodeOpensItsOwnPicture) {
     for (const auto& [sprite, file] : rows) {
         ASSERT_NE(sprite, nullptr) << file;
         EXPECT_EQ(sprite->getTexture()->getName(), file);
+        // Hung by their middles, except the pointer, which hangs from its right edge.
+        EXPECT_EQ(sprite->getAnchorPoint(), sprite == b->tipPoint ? Vec2(1, 0.5f) : Vec2(0.5f, 0.5f)) << file;
     }
     EXPECT_EQ(b->eraser->getBlendMode(), eng::BlendMode::Erase);
     const eng::Node* sink = b->topLayer->getChildren().front();
