@@ -1,5 +1,6 @@
 #include "platform/scene_table.h"
 
+#include "activities/bathroom/bathroom_view.h"
 #include "activities/drink/drink_view.h"
 #include "activities/food/good_view.h"
 #include "activities/stairs/stair_view.h"
@@ -26,7 +27,7 @@ const std::vector<SceneRow>& table() {
         {"SplashActivity", SplashActivity::scene},
         {"MainScreen", MainScreen::scene},
         {"RoomView", RoomView::scene},
-        {"BathroomView", standIn("BathroomView")},
+        {"BathroomView", BathroomView::scene},
         {"DrinkView", DrinkView::scene},
         {"GoodView", GoodView::scene},
         {"OutDoorView", standIn("OutDoorView")},

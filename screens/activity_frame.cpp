@@ -290,6 +290,7 @@ void stopActivityWork(eng::Node* node, bool isRoot) {
 void ActivityFrame::LeaveForHouse(eng::Node* activityLayer) {
     if (!activityLayer) return;
     stopActivityWork(activityLayer, true);
+    if (auto* frame = dynamic_cast<ActivityFrame*>(activityLayer)) frame->stopChildWork();
     if (auto* layer = dynamic_cast<eng::Layer*>(activityLayer)) layer->setKeypadEnabled(false);
     eng::AudioEngine::getInstance()->stopAllEffects();
     fadeToHouseHub();

@@ -161,6 +161,9 @@ protected:
     void startFrame();
     // Steps 7 to 9: the introductory voice, the panel, the hidden popup.
     void finishFrame();
+    // Called by LeaveForHouse after the layer's own schedules and actions have stopped: an
+    // activity whose content lives in child layers stops their actions here.
+    virtual void stopChildWork() {}
 
 private:
     const ActivityProfile* profile_;
