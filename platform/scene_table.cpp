@@ -1,5 +1,6 @@
 #include "platform/scene_table.h"
 
+#include "activities/door/out_door_view.h"
 #include "activities/drink/drink_view.h"
 #include "hub/room_view.h"
 #include "screens/activity_frame.h"
@@ -26,7 +27,7 @@ const std::vector<SceneRow>& table() {
         {"BathroomView", standIn("BathroomView")},
         {"DrinkView", DrinkView::scene},
         {"GoodView", standIn("GoodView")},
-        {"OutDoorView", standIn("OutDoorView")},
+        {"OutDoorView", OutDoorView::scene},
         {"StairView", standIn("StairView")},
         {"TableView", standIn("TableView")},
     };
