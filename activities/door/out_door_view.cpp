@@ -248,10 +248,10 @@ void OutDoorView::OpenChainView(float) {
     if (OutDoorViewChain* chain = OutDoorViewChain::create()) addChild(chain, kChainZOrder);
 }
 
-void OutDoorView::onExitTransitionDidStart() {
+void OutDoorView::stopPendingWork() {
+    ActivityFrame::stopPendingWork();
     for (eng::Node* n : {static_cast<eng::Node*>(ringHand), static_cast<eng::Node*>(ringLayer),
                          static_cast<eng::Node*>(choiceLayer)}) {
         if (n) n->stopAllActions();
     }
-    ActivityFrame::onExitTransitionDidStart();
 }

@@ -37,8 +37,8 @@ public:
     void onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* event) override;
     void onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Event* event) override;
     void onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event* event) override;
-    // The fade home has begun: the ringing hand's bell and glide stop with the rest.
-    void onExitTransitionDidStart() override;
+    // Leaving: the ringing hand's bell and the choice's timeline stop with the layer's own.
+    void stopPendingWork() override;
 
     void switchEffect(float dt = 0);
     void changeTexture(float dt = 0);
