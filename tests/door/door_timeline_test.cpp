@@ -205,6 +205,26 @@ TEST(DoorTimeline, TheBackKeyLeavesForTheHouseAndNothingPendingFollows) {
     }
 }
 
+// The chain comes up at 16.5 s after a keep-closed and an open. A short tug, then two fingers:
+// the second one on the bead neither grabs, steers nor lets go; the first one's pull sounds.
+TEST(DoorTimeline, TheChainTakesOneFingerAndOnlyAPullRattlesIt) {
+    const RunResult r = play(std::string("at 8.2 tap ") + kClose + "\nat 14.5 tap " + kOpen +
+                             "\nat 18 drag 772.5 347 772.5 362 0.3 6\n"
+                             "at 19 down 772.5 347\nat 19.1 down 775 350 1\nat 19.2 move 100 700 1\n"
+                             "at 19.3 up 100 700 1\nat 19.4 move 772.5 420\nat 19.6 move 775 487\nat 19.8 up 775 487\n"
+                             "at 24 quit\n");
+    // The tap sound of each grab: the door's two buttons, the tug, the first finger.
+    expectTimes(r, "Other button.mp3", {8.2, 14.5, 18.0, 19.0});
+    expectTimes(r, "Chain pull open.mp3", {19.8});
+    const std::vector<double> goal = timesOf(r, "particle1.mp3");
+    ASSERT_EQ(goal.size(), 1u) << "the pull did not open the latch";
+    EXPECT_GT(goal[0], 19.8);
+    const int key = r.find("setting", 0, "key", "FromOutDoorView");
+    ASSERT_GE(key, 0);
+    EXPECT_NEAR(r.trace[key].t, goal[0] + 1.0, kExact);
+    EXPECT_EQ(r.count("setting", "key", "FromOutDoorView"), 1);
+}
+
 // From the house: tap the front door, meet the friend, pull the bead out of the slot, go home
 // by the panel's house button; the house takes the door as done.
 TEST(DoorTimeline, FromTheHouseThroughBothStagesAndHome) {
