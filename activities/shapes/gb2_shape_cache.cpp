@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -69,6 +70,15 @@ double requiredNumber(const Value& dict, const char* key) {
     const double d = v.asDouble();
     if (!std::isfinite(d) || std::fabs(d) > 3.0e38) throw Skip{format("\"%s\" is not a finite number", key)};
     return d;
+}
+
+// A whole number within [lo, hi]; filters are 16-bit fields.
+long long wholeNumber(const Value& dict, const char* key, long long lo, long long hi) {
+    const double d = requiredNumber(dict, key);
+    if (d != std::floor(d) || d < static_cast<double>(lo) || d > static_cast<double>(hi)) {
+        throw Skip{format("\"%s\" is %g, not a whole number from %lld to %lld", key, d, lo, hi)};
+    }
+    return static_cast<long long>(d);
 }
 
 double atLeastZero(const Value& dict, const char* key) {
@@ -178,15 +188,18 @@ private:
     void readFixture(const std::string& at, const Value& fx, FixtureDef**& tail) {
         if (fx.getType() != Value::Type::Dict) throw Skip{"not a dictionary"};
         b2FixtureDef common;
-        common.filter.categoryBits = static_cast<uint16>(static_cast<int64_t>(requiredNumber(fx, "filter_categoryBits")));
-        common.filter.maskBits = static_cast<uint16>(static_cast<int64_t>(requiredNumber(fx, "filter_maskBits")));
-        common.filter.groupIndex = static_cast<int16>(static_cast<int64_t>(requiredNumber(fx, "filter_groupIndex")));
+        // Bits may be written signed (-3 for 0xFFFD), as editors of 16-bit fields do.
+        common.filter.categoryBits = static_cast<uint16>(wholeNumber(fx, "filter_categoryBits", -32768, 65535));
+        common.filter.maskBits = static_cast<uint16>(wholeNumber(fx, "filter_maskBits", -32768, 65535));
+        common.filter.groupIndex = static_cast<int16>(wholeNumber(fx, "filter_groupIndex", -32768, 32767));
         common.friction = static_cast<float>(atLeastZero(fx, "friction"));
         common.density = static_cast<float>(atLeastZero(fx, "density"));
         common.restitution = static_cast<float>(atLeastZero(fx, "restitution"));
         common.isSensor = requiredNumber(fx, "isSensor") != 0;
         int callback = 0;
-        if (!fx["userdataCbValue"].isNull()) callback = static_cast<int>(requiredNumber(fx, "userdataCbValue"));
+        if (!fx["userdataCbValue"].isNull()) {
+            callback = static_cast<int>(wholeNumber(fx, "userdataCbValue", INT32_MIN, INT32_MAX));
+        }
         const Value& type = fx["fixture_type"];
         if (type.isNull()) throw Skip{"no \"fixture_type\""};
         const std::string kind = type.asString();
