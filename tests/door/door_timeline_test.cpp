@@ -121,6 +121,15 @@ TEST(DoorTimeline, NothingAnswersBeforeTheRingAndTheChoiceShowsSixSecondsAfterIt
     EXPECT_GT((*hand)["scale"][0].GetDouble(), 0);
 }
 
+// The careful word waits for nothing: when the layer is busy (here squeezing for the host as
+// the choice shows) it is skipped.
+TEST(DoorTimeline, TheCarefulWordIsSkippedWhileTheLayerIsBusy) {
+    const RunResult quiet = play("at 7.8 host ScaleMyView 90\nat 9 quit\n");
+    EXPECT_TRUE(timesOf(quiet, "BECAREFUL WHILE OPENING THE DOOR.mp3").empty());
+    const RunResult said = play("at 7.4 host ScaleMyView 90\nat 9 quit\n");
+    expectTimes(said, "BECAREFUL WHILE OPENING THE DOOR.mp3", {8.0});
+}
+
 TEST(DoorTimeline, TheStrangersDoorShutsOnlyByATapOnTheDoorAndTheNextVisitorRings) {
     struct Case {
         double openAt;
