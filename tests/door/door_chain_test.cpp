@@ -78,6 +78,65 @@ TEST_F(DoorChainTest, TheChainHangsFromItsPointWithTheBeadInTheSlot) {
     ASSERT_EQ(chain->getLinks().size(), 9u);
     EXPECT_EQ(joints(), 11);
     EXPECT_EQ(chain->getWorld()->GetGravity(), b2Vec2(0, -20));
+    // The floor: an edge along the bottom of the screen on the ground body, Box2D's defaults.
+    b2Fixture* floor = chain->groundBody->GetFixtureList();
+    ASSERT_NE(floor, nullptr);
+    ASSERT_EQ(floor->GetType(), b2Shape::e_edge);
+    const auto* edge = static_cast<const b2EdgeShape*>(floor->GetShape());
+    EXPECT_EQ(edge->m_vertex1, b2Vec2(0, 0));
+    EXPECT_EQ(edge->m_vertex2, b2Vec2(1024 / 32.0f, 0));
+    EXPECT_EQ(chain->groundBody->GetType(), b2_staticBody);
+    EXPECT_EQ(chain->groundBody->GetPosition(), b2Vec2(0, 0));
+    // Links and bead: density 50, friction 0.2; the links fall through everything but the
+    // floor's category, the bead through nothing but the links' category.
+    const struct Expect {
+        b2Body* body;
+        float angularDamping;
+        uint16 category, mask;
+        float halfWidth, halfHeight;
+    } bodies[] = {
+        {chain->getLinks().front(), 0, 2, 0xFFFC, 0.5f, 0.125f},
+        {chain->getLinks().back(), 0, 2, 0xFFFC, 0.5f, 0.125f},
+        {chain->getBead(), 1, 1, 0xFFFD, 0.5f, 0.5f},
+    };
+    for (const Expect& e : bodies) {
+        EXPECT_EQ(e.body->GetType(), b2_dynamicBody);
+        EXPECT_FLOAT_EQ(e.body->GetAngularDamping(), e.angularDamping);
+        const b2Fixture* f = e.body->GetFixtureList();
+        ASSERT_NE(f, nullptr);
+        EXPECT_FLOAT_EQ(f->GetDensity(), 50);
+        EXPECT_FLOAT_EQ(f->GetFriction(), 0.2f);
+        EXPECT_FLOAT_EQ(f->GetRestitution(), 0);
+        EXPECT_EQ(f->GetFilterData().categoryBits, e.category);
+        EXPECT_EQ(f->GetFilterData().maskBits, e.mask);
+        EXPECT_EQ(f->GetFilterData().groupIndex, 0);
+        b2AABB box;
+        f->GetShape()->ComputeAABB(&box, b2Transform(b2Vec2(0, 0), b2Rot(0)), 0);
+        EXPECT_NEAR(box.upperBound.x, e.halfWidth, 0.02f);
+        EXPECT_NEAR(box.upperBound.y, e.halfHeight, 0.02f);
+    }
+    // The first link hangs from the fixed point, each next one from the one before.
+    const b2Vec2 anchor(OutDoorViewChain::kChainAnchor.x / 32, OutDoorViewChain::kChainAnchor.y / 32);
+    int revolute = 0;
+    for (b2Joint* j = chain->getWorld()->GetJointList(); j; j = j->GetNext()) {
+        if (j->GetType() == e_revoluteJoint) {
+            ++revolute;
+            EXPECT_TRUE(j->GetCollideConnected());
+            if (j->GetBodyA() == chain->groundBody) {
+                EXPECT_EQ(j->GetBodyB(), chain->getLinks().front());
+                EXPECT_NEAR(j->GetAnchorA().x, anchor.x, 1e-4);
+                EXPECT_NEAR(j->GetAnchorA().y, anchor.y, 1e-4);
+            }
+        } else if (j->GetType() == e_distanceJoint) {
+            auto* rope = static_cast<b2DistanceJoint*>(j);
+            EXPECT_EQ(rope->GetBodyA(), chain->groundBody);
+            EXPECT_EQ(rope->GetBodyB(), chain->getBead());
+            EXPECT_FLOAT_EQ(rope->GetMaxLength(), 9.01f);
+            EXPECT_FLOAT_EQ(rope->GetStiffness(), 0);
+            EXPECT_NEAR(rope->GetAnchorA().x, anchor.x, 1e-4);
+        }
+    }
+    EXPECT_EQ(revolute, 10);
     runFor(5);
     EXPECT_NEAR(bead().x, OutDoorViewChain::kBeadRest.x, 6);
     EXPECT_NEAR(bead().y, OutDoorViewChain::kBeadRest.y, 6);
