@@ -155,6 +155,12 @@ TEST_F(DoorChainTest, TheChainHangsFromItsPointWithTheBeadInTheSlot) {
     ASSERT_NE(lockFixture, nullptr);
     EXPECT_EQ(lockFixture->GetFilterData().categoryBits, 3);
     EXPECT_EQ(lockFixture->GetFilterData().maskBits, 1);
+    // The burst waits off screen, stopped, over the chain.
+    EXPECT_EQ(chain->completeParticle->getParent(), chain);
+    EXPECT_EQ(chain->completeParticle->getLocalZOrder(), 1000);
+    EXPECT_EQ(chain->completeParticle->getPosition(), Vec2(10000, 10000));
+    EXPECT_EQ(chain->levelCompleted->getLocalZOrder(), 1000);
+    EXPECT_EQ(chain->levelCompleted->getScaleY(), 0);
     // The opening words.
     EXPECT_EQ(sounds("OPEN THE LATCH .mp3"), 1u);
     EXPECT_NEAR(lines("sound", "file", "OPEN THE LATCH .mp3")[0].t, 0.5, 2 * screentest::kDt);
@@ -423,6 +429,8 @@ TEST_F(DoorChainTest, LeavingStopsTheWorldAndThePendingCompletion) {
     chain->beadTouched = true;
     while (sounds("particle1.mp3") == 0 && now() < 5) frame();
     ASSERT_EQ(sounds("particle1.mp3"), 1u);
+    // The house replaces the scene after the fade; the stage is kept to look at.
+    eng::RefPtr<OutDoorViewChain> keep(chain);
     ActivityFrame::LeaveForHouse(chain);
     const Vec2 at = bead();
     runFor(2);
