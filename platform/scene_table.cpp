@@ -1,6 +1,7 @@
 #include "platform/scene_table.h"
 
 #include "activities/bathroom/bathroom_view.h"
+#include "activities/door/out_door_view.h"
 #include "activities/drink/drink_view.h"
 #include "activities/food/good_view.h"
 #include "activities/stairs/stair_view.h"
@@ -17,11 +18,6 @@ struct SceneRow {
     SceneFactory factory;
 };
 
-// A stand-in row for a screen whose issue is still open.
-SceneFactory standIn(const char* className) {
-    return [className] { return StandIn::scene(className); };
-}
-
 const std::vector<SceneRow>& table() {
     static const std::vector<SceneRow> rows = {
         {"SplashActivity", SplashActivity::scene},
@@ -30,7 +26,7 @@ const std::vector<SceneRow>& table() {
         {"BathroomView", BathroomView::scene},
         {"DrinkView", DrinkView::scene},
         {"GoodView", GoodView::scene},
-        {"OutDoorView", standIn("OutDoorView")},
+        {"OutDoorView", OutDoorView::scene},
         {"StairView", StairView::scene},
         {"TableView", TableView::scene},
     };

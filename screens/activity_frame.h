@@ -140,6 +140,9 @@ public:
     // (and of any stage on it) stop first, so nothing it had pending runs during the fade or
     // after; then its back key goes off, every effect stops and the hub fades in over 1.0 s.
     static void LeaveForHouse(eng::Node* activityLayer);
+    // What leaving stops in this layer: its schedules and actions. An activity whose children
+    // run timelines of their own (a sound inside a child's sequence) stops those as well.
+    virtual void stopPendingWork();
 
     // Frame members; the nodes belong to the layer.
     eng::Sprite* hintHand = nullptr;
@@ -161,9 +164,6 @@ protected:
     void startFrame();
     // Steps 7 to 9: the introductory voice, the panel, the hidden popup.
     void finishFrame();
-    // Called by LeaveForHouse after the layer's own schedules and actions have stopped: an
-    // activity whose content lives in child layers stops their actions here.
-    virtual void stopChildWork() {}
 
 private:
     const ActivityProfile* profile_;

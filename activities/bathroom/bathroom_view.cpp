@@ -458,6 +458,7 @@ void BathroomView::placeMat() {
 
 void BathroomView::CallLevelComplted() { CompleteActivity(); }
 
-void BathroomView::stopChildWork() {
+void BathroomView::stopPendingWork() {
+    ActivityFrame::stopPendingWork();
     if (sceneRoot) stopActionsBelow(sceneRoot);
 }

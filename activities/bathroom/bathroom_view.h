@@ -87,7 +87,7 @@ public:
 
 protected:
     // Leaving mid-scroll or mid-snap: the moves of the views, the mop and the mat stop too.
-    void stopChildWork() override;
+    void stopPendingWork() override;
 
 private:
     eng::Sprite* addSprite(eng::Node* parent, const char* file, const char* name, eng::Vec2 position, int z);
