@@ -3,6 +3,7 @@
 #include "activities/drink/drink_view.h"
 #include "hub/room_view.h"
 #include "screens/activity_frame.h"
+#include "screens/main_screen.h"
 #include "screens/splash_activity.h"
 #include "screens/stand_in.h"
 

@@ -19,6 +19,6 @@ eng::Scene* sceneWith(eng::Layer* layer);
 // installs RoomView::scene; until then the hub is a stand-in.
 void setHouseHub(std::string className, SceneFactory factory);
 const std::string& houseHubClassName();
-// Replaces the running scene with a new hub through the 1.0 s round fade; false (and nothing
-// replaced) when no hub could be made.
-bool fadeToHouseHub();
+// Replaces the running scene with a new hub through a round fade (1.0 s from the activities,
+// 1.5 s from the title screen); false (and nothing replaced) when no hub could be made.
+bool fadeToHouseHub(float seconds = 1.0f);

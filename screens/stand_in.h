@@ -28,10 +28,3 @@ public:
 private:
     std::string className_;
 };
-
-// The title screen, until it is built.
-class MainScreen {
-public:
-    MainScreen() = delete;
-    static eng::Scene* scene() { return StandIn::scene("MainScreen"); }
-};
