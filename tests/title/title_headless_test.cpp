@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,8 @@ TEST(TitleLayout, NodesMoveOnTheirTimelines) {
         {3.984375, "languageButton", "y", 1717}, // the small buttons wait 4 s
         {5.0, "languageButton", "y", 708},
         {5.0, "effectsButton", "y", 708},
+        {5.0, "effectsButton", "x", 136},
+        {5.0, "languageButton", "x", 48},
         {5.0, "musicButton", "x", 130},
         {5.0, "musicButton", "y", 600},
         {5.5, "musicButton", "sx", 0.95},        // breathing: 2 s rest, then 1 s down to 0.9
@@ -293,12 +296,16 @@ TEST(TitleLayout, NodesMoveOnTheirTimelines) {
         {22.0, "duck", "x", 518},
         {22.0, "duck", "sx", 1},
         {3.5, "titleLogo", "x", 540},             // hopping in place
+        {6.15625, "musicButton", "sx", 0.9 + 0.1 * 0.15625 / 0.3},  // and 0.3 s back up
+        {6.3, "musicButton", "sx", 1},
+        {25.5, "ship", "x", 682 + 68 * 0.5 / 9},  // out again after its 7 s rest
+        {27.5, "duck", "x", 518 - 43 * 0.5 / 10}, // after its 6 s rest
     };
     std::vector<Probe> byTime(std::begin(probes), std::end(probes));
     std::stable_sort(byTime.begin(), byTime.end(), [](const Probe& a, const Probe& b) { return a.at < b.at; });
     std::string text;
     for (const Probe& p : byTime) text += "at " + std::to_string(p.at) + " dump\n";
-    RunResult r = runTitle(text + "at 22.1 quit\n");
+    RunResult r = runTitle(text + "at 27.6 quit\n");
     const auto d = dumps(r);
     ASSERT_EQ(d.size(), byTime.size());
     for (size_t i = 0; i < d.size(); ++i) {
@@ -314,7 +321,8 @@ TEST(TitleLayout, NodesMoveOnTheirTimelines) {
         if (what == "rx") v = n["rotation"][0].GetDouble();
         if (what == "ry") v = n["rotation"][1].GetDouble();
         if (what == "visible") v = n["visible"].GetBool() ? 1 : 0;
-        EXPECT_NEAR(v, p.value, 0.02) << p.name << " " << p.what << " at " << p.at;
+        const bool isScale = what == "sx" || what == "sy";
+        EXPECT_NEAR(v, p.value, isScale ? 0.002 : 0.02) << p.name << " " << p.what << " at " << p.at;
     }
 }
 
@@ -349,13 +357,78 @@ TEST(TitleLayout, EveryTenSecondsOneLeafSwaysAndTheFourthFromItsFoot) {
     EXPECT_EQ(swayed.size(), 4u) << "every leaf can be the one";
 }
 
+// The idle life: each refill queues groups of one expression drawn from the character's own
+// list and then "Idle" three times and "Idle_EB" (the bird: Idle, Idle, Idle_EB, Idle). The
+// trace shows a track's animation when its name changes.
+TEST(TitleIdle, TheCharactersIdleInGroupsFromTheirOwnLists) {
+    RunResult r = runTitle("at 60 quit\n", {"--trace-anim", "--seed", "3"});
+    struct Character {
+        const char* node;
+        std::set<std::string> allowed;
+        double idleRun;  // the shortest stretch of "Idle" before each "Idle_EB"
+        double ebLength;
+    };
+    const Character characters[] = {
+        {"frontPanda", {"Idle_EB", "Idle", "Left", "Right", "Smile_EB", "Up"}, 4.5, 1.0},
+        {"femaleFrontPanda", {"Down", "Happy_EB", "Happy", "Hi", "Right", "Smile_EB", "Up", "Idle", "Idle_EB"}, 4.5, 1.0},
+        {"bird", {"Idle", "Idle_EB"}, 3.6, 0.8},
+    };
+    for (const Character& c : characters) {
+        SCOPED_TRACE(c.node);
+        std::vector<const TraceLine*> changes;
+        for (const TraceLine& l : r.trace)
+            if (l.ev == "anim" && l.str("node") == c.node) changes.push_back(&l);
+        ASSERT_GT(changes.size(), 10u);
+        std::set<std::string> drawn;
+        int groups = 0;
+        for (size_t i = 0; i < changes.size(); ++i) {
+            const std::string name = changes[i]->str("name");
+            EXPECT_EQ(changes[i]->num("track"), 1);
+            EXPECT_TRUE(c.allowed.count(name)) << name << " at " << changes[i]->t;
+            if (name != "Idle" && name != "Idle_EB") drawn.insert(name);
+            if (name != "Idle_EB" || i == 0 || i + 1 >= changes.size()) continue;
+            ++groups;
+            EXPECT_EQ(changes[i - 1]->str("name"), "Idle") << changes[i]->t;
+            EXPECT_GE(changes[i]->t - changes[i - 1]->t, c.idleRun - 0.02) << changes[i]->t;
+            // The front panda's list holds "Idle_EB" too: drawn next, it runs on unseen.
+            const double gap = changes[i + 1]->t - changes[i]->t;
+            const bool twice = std::string(c.node) == "frontPanda" && std::fabs(gap - 2 * c.ebLength) < 0.02;
+            EXPECT_TRUE(std::fabs(gap - c.ebLength) < 0.02 || twice) << changes[i]->t << ": " << gap;
+        }
+        EXPECT_GE(groups, 5);
+        if (std::string(c.node) != "bird") {
+            EXPECT_GE(drawn.size(), 2u) << "expressions drawn from the list";
+        }
+    }
+}
+
+// The host may squeeze the view: taken at once when the title is built, animated over 0.5 s
+// when asked later; the layer busy with it gives a title tap no voice.
+TEST(TitleSqueeze, TakenAtOnceAtSetUpAndAnimatedLater) {
+    RunResult r = headless_test::runHeadless(
+        script("at 0.1 host ScaleMyView 90\nat 0.25 dump\n"
+               "at 5 host ScaleMyView 80\nat 5.25 dump\nat 5.3 tap {titleLogo}\nat 5.6 dump\nat 5.7 quit\n"),
+        {"--dt", "0.015625", "--fresh"});
+    const auto d = dumps(r);
+    ASSERT_EQ(d.size(), 3u);
+    // The host's number plus one, in percent.
+    const double expected[] = {0.91, 0.86, 0.81};
+    for (size_t i = 0; i < 3; ++i) {
+        const rapidjson::Value& screen = node(d[i], "MainScreen");
+        EXPECT_NEAR(screen["scale"][1].GetDouble(), expected[i], 0.006) << i;
+        EXPECT_EQ(screen["scale"][0].GetDouble(), 1) << i;
+    }
+    EXPECT_EQ(r.count("sound", "file", "wardlebee.mp3"), 1) << "only the set-up's voice";
+}
+
 // ---- touches --------------------------------------------------------------------------------
 
 TEST(TitleTouches, SwitchesSetVolumesAndPicturesAndTheClickFollowsTheEffectsSwitch) {
     RunResult r = runTitle(script("at 5 tap {musicButton}\nat 5.5 dump\n"
                                   "at 6 tap {musicButton}\nat 6.5 dump\n"
                                   "at 7 tap {effectsButton}\nat 7.5 dump\n"
-                                  "at 8 tap {effectsButton}\nat 8.5 dump\nat 8.6 quit\n"));
+                                  "at 8 tap {effectsButton}\nat 8.5 dump\n"
+                                  "at 9 background\nat 9.5 foreground\nat 9.6 quit\n"));
     const auto d = dumps(r);
     ASSERT_EQ(d.size(), 4u);
     EXPECT_EQ(texture(node(d[0], "musicButton")), "Main_soundof.png");
@@ -374,6 +447,15 @@ TEST(TitleTouches, SwitchesSetVolumesAndPicturesAndTheClickFollowsTheEffectsSwit
         {7, "fx_volume", 0, 0},  // switching effects off: the click is silent
         {8, "fx_volume", 1, 1},
     };
+    // Both switched back on: the return from the background restores both.
+    const auto music = all(r, "music_volume");
+    ASSERT_FALSE(music.empty());
+    expectAt(*music.back(), 9.5);
+    EXPECT_NEAR(music.back()->num("v"), 0.7, 1e-6);
+    const auto effects = all(r, "fx_volume");
+    ASSERT_FALSE(effects.empty());
+    expectAt(*effects.back(), 9.5);
+    EXPECT_EQ(effects.back()->num("v"), 1);
     const auto clicks = all(r, "sound", "file", "Other button.mp3");
     ASSERT_EQ(clicks.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
@@ -443,16 +525,22 @@ TEST(TitleTouches, PlayLeavesForTheHubThroughA1500msFadeHalfASecondLater) {
 TEST(TitleTouches, TheTitleBouncesWithoutASecondVoiceAndIsBusyFor4500ms) {
     RunResult r = runTitle(script("at 4.4 tap {titleLogo}\nat 4.5 dump\n"
                                   "at 6 tap {titleLogo}\n"
-                                  "at 8.88 tap {titleLogo}\nat 8.95 tap {titleLogo}\nat 9 quit\n"));
+                                  "at 8.88 tap {titleLogo}\nat 8.92 dump\nat 8.95 tap {titleLogo}\nat 9 quit\n"));
     const auto voices = all(r, "sound", "file", "wardlebee.mp3");
     ASSERT_EQ(voices.size(), 2u) << "the set-up's voice and the one after the bounce";
     expectAt(*voices[0], 2.3);
     expectAt(*voices[1], 8.95);
     const auto d = dumps(r);
-    ASSERT_EQ(d.size(), 1u);
+    ASSERT_EQ(d.size(), 2u);
     const rapidjson::Value& title = node(d[0], "titleLogo");
     EXPECT_EQ(title["actions"].GetInt(), 2) << "the hop and the bounce";
     EXPECT_LT(title["scale"][0].GetDouble(), 1.0);
+    // The bounce is over and has left the title where it hops, at its rest scale.
+    const rapidjson::Value& after = node(d[1], "titleLogo");
+    EXPECT_EQ(after["actions"].GetInt(), 1);
+    EXPECT_NEAR(after["pos"][0].GetDouble(), 540, 1e-3);
+    EXPECT_NEAR(after["scale"][0].GetDouble(), 1, 1e-4);
+    EXPECT_NEAR(after["scale"][1].GetDouble(), 1.26, 1e-4);
 }
 
 TEST(TitleTouches, CharactersReactOnceUntilTheirBusyMarkEnds) {
