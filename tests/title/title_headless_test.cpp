@@ -624,7 +624,9 @@ TEST(TitleChooser, GridAndCloseButtonSitWhereTheyBelong) {
         EXPECT_NEAR(b["scale"][1].GetDouble(), 0.6, 1e-4) << name;
         EXPECT_NEAR((b["box"][0].GetDouble() + b["box"][2].GetDouble()) / 2, columns[n % 4], 1e-3) << name;
         EXPECT_NEAR((b["box"][1].GetDouble() + b["box"][3].GetDouble()) / 2, rows[n / 4], 1e-3) << name;
+        // The same picture normal and pressed.
         EXPECT_EQ(texture(b["children"][0]), "Language_" + std::to_string(n) + ".png");
+        EXPECT_EQ(texture(b["children"][1]), "Language_" + std::to_string(n) + ".png");
     }
     const rapidjson::Value& close = node(d[0], "closeButton");
     EXPECT_EQ(close["tag"].GetInt(), 1001);
@@ -636,6 +638,9 @@ TEST(TitleChooser, GridAndCloseButtonSitWhereTheyBelong) {
     EXPECT_EQ(backdrop["tag"].GetInt(), 1000);
     EXPECT_NEAR(backdrop["scale"][0].GetDouble(), 1.2, 1e-4);
     EXPECT_EQ(texture(backdrop["children"][0]), "Complete_PopupBg.png");
+    EXPECT_EQ(texture(backdrop["children"][1]), "Complete_PopupBg.png");
+    EXPECT_EQ(texture(close["children"][0]), "PopUp_Close.png");
+    EXPECT_EQ(texture(close["children"][1]), "PopUp_Close.png");
     const rapidjson::Value& box = node(d[0], "box");
     EXPECT_EQ(texture(box), "PopUp_Box.png");
     EXPECT_NEAR(box["rotation"][0].GetDouble(), 90, 1e-4);
@@ -728,10 +733,11 @@ TEST(TitleChooser, CloseAndTheBackKeyBringTheHostsPopupBack) {
         const char* script;
         double closedAt;
         std::vector<std::string> host;
+        int clicks;  // the globe's, and the close button's
     } rows[] = {
         {"the close button", "at 5 tap {languageButton}\nat 6 tap {closeButton}\n", 6.0 + 1.0 / 64 + 0.5,
-         {"mainScreenTrue", "showMore"}},
-        {"the back key", "at 5 tap {languageButton}\nat 6 back\n", 6.0, {"showMore", "mainScreenTrue"}},
+         {"mainScreenTrue", "showMore"}, 2},
+        {"the back key", "at 5 tap {languageButton}\nat 6 back\n", 6.0, {"showMore", "mainScreenTrue"}, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.how);
@@ -747,6 +753,7 @@ TEST(TitleChooser, CloseAndTheBackKeyBringTheHostsPopupBack) {
         EXPECT_NEAR(calls.back()->t, row.closedAt, 0.017);
         EXPECT_EQ(r.count("host", "call", "getInstance"), 0);
         EXPECT_EQ(r.count("scene", "name", "MainScreen"), 1) << "closing restarts nothing";
+        EXPECT_EQ(r.count("sound", "file", "Other button.mp3"), row.clicks);
     }
 }
 
