@@ -55,7 +55,28 @@ Texture2D* Texture2D::createPlaceholder(int width, int height, const std::string
     return t;
 }
 
+void Texture2D::decodeNow() const {
+    std::vector<uint8_t> file = std::move(encoded_);
+    encoded_.clear();
+    int w = 0, h = 0;
+    std::string why;
+    if (decodePng(file.data(), file.size(), w, h, pixels_, &why) && w == width_ && h == height_) return;
+    // The header read fine when the picture was opened, but the rest is broken: the
+    // checkerboard in the size already handed out.
+    assertLog("picture \"%s\" does not decode (%s); showing the placeholder", name_.c_str(),
+              why.empty() ? "size changed" : why.c_str());
+    RefPtr<Texture2D> board(createPlaceholder(width_, height_, name_));
+    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+    const auto& b = board->pixels_;
+    const int bw = board->width_, bh = board->height_;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x)
+            std::memcpy(&pixels_[(static_cast<size_t>(y) * width_ + x) * 4],
+                        &b[(static_cast<size_t>(y % bh) * bw + x % bw) * 4], 4);
+}
+
 bool Texture2D::isOpaque() const {
+    if (!encoded_.empty()) decodeNow();
     if (opaqueVersion_ != version_) {
         opaque_ = true;
         for (size_t i = 3; i < pixels_.size() && opaque_; i += 4) opaque_ = pixels_[i] == 255;
@@ -129,18 +150,17 @@ bool encodePng(const uint8_t* rgba, int width, int height, bool withAlpha, std::
     img.width = static_cast<png_uint_32>(width);
     img.height = static_cast<png_uint_32>(height);
     img.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    png_alloc_size_t bytes = 0;
-    if (!png_image_write_to_memory(&img, nullptr, &bytes, 0, src, 0, nullptr) || bytes == 0) {
-        png_image_free(&img);
-        return false;
-    }
+    // One pass: the buffer is sized for the worst case up front (libpng's own bound), so the
+    // picture is compressed once instead of once to measure and once to write.
+    png_alloc_size_t bytes = PNG_IMAGE_PNG_SIZE_MAX(img);
     out.resize(bytes);
-    if (!png_image_write_to_memory(&img, out.data(), &bytes, 0, src, 0, nullptr)) {
+    if (!png_image_write_to_memory(&img, out.data(), &bytes, 0, src, 0, nullptr) || bytes == 0) {
         png_image_free(&img);
         out.clear();
         return false;
     }
     out.resize(bytes);
+    out.shrink_to_fit();
     png_image_free(&img);
     return true;
 }
@@ -152,12 +172,71 @@ TextureCache* TextureCache::getInstance() {
     return cache;
 }
 
+namespace {
+
+// The size a PNG's header gives, without decoding anything; false when the header is bad.
+bool pngHeaderSize(const std::vector<uint8_t>& bytes, int& width, int& height) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return false;
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    const bool ok = png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()) != 0;
+    png_image_free(&img);
+    if (!ok || img.width == 0 || img.height == 0 || img.width > static_cast<png_uint_32>(kMaxTextureSide) ||
+        img.height > static_cast<png_uint_32>(kMaxTextureSide)) {
+        return false;
+    }
+    width = static_cast<int>(img.width);
+    height = static_cast<int>(img.height);
+    return true;
+}
+
+}  // namespace
+
+void TextureCache::setDecodeAhead(bool on) {
+    decodeAhead_ = on;
+    if (!on) {
+        for (auto& t : pending_) t->getPixels();
+        pending_.clear();
+    }
+}
+
+int TextureCache::decodeAhead(Clock::time_point deadline) {
+    int done = 0;
+    while (!pending_.empty()) {
+        RefPtr<Texture2D> tex = pending_.front();
+        if (!tex->isDecodePending()) {
+            pending_.pop_front();  // read already: nothing to do
+            continue;
+        }
+        const double pixels = static_cast<double>(tex->width_) * tex->height_;
+        const auto start = Clock::now();
+        if (start + std::chrono::nanoseconds(static_cast<int64_t>(pixels * nsPerPixel_)) > deadline) break;
+        pending_.pop_front();
+        tex->decodeNow();
+        const double ns = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+        // Leans to the slower of the latest and the running figure, so a frame is not overrun twice.
+        nsPerPixel_ = std::max(ns / std::max(pixels, 1.0), nsPerPixel_ * 0.9);
+        ++done;
+    }
+    return done;
+}
+
 Texture2D* TextureCache::addImage(const std::string& assetName) {
     if (auto it = textures_.find(assetName); it != textures_.end()) return it->second.get();
     Texture2D* tex = nullptr;
     std::vector<uint8_t> bytes;
+    int headerW = 0, headerH = 0;
     if (!FileUtils::getInstance()->getBytes(assetName, bytes)) {
         assertLog("picture \"%s\" is missing; showing the placeholder", assetName.c_str());
+    } else if (decodeAhead_ && pngHeaderSize(bytes, headerW, headerH)) {
+        tex = new Texture2D();
+        tex->width_ = headerW;
+        tex->height_ = headerH;
+        tex->encoded_ = std::move(bytes);
+        tex->name_ = assetName;
+        tex->autorelease();
+        pending_.emplace_back(tex);
     } else {
         int w = 0, h = 0;
         std::vector<uint8_t> px;
@@ -184,6 +263,9 @@ Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
     return it == textures_.end() ? nullptr : it->second.get();
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+    pending_.clear();
+}
 
 }  // namespace eng

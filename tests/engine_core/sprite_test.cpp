@@ -1,7 +1,9 @@
 // Pictures: PNG decoding and its limits, the texture cache, sprites and frame animation.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -66,6 +68,54 @@ TEST(Png, DecodeRoundTripKeepsStraightAlpha) {
     EXPECT_EQ(back[7], 255);
     EXPECT_EQ(back[4], 0);
     EXPECT_EQ(back[5], 255);
+}
+
+// libpng's own two-call way (measure, then write): the bytes the encoder has always given.
+std::vector<uint8_t> twoPassPng(const std::vector<uint8_t>& pixels, int w, int h, bool alpha) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(w);
+    img.height = static_cast<png_uint_32>(h);
+    img.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    png_alloc_size_t bytes = 0;
+    EXPECT_TRUE(png_image_write_to_memory(&img, nullptr, &bytes, 0, pixels.data(), 0, nullptr));
+    std::vector<uint8_t> out(bytes);
+    EXPECT_TRUE(png_image_write_to_memory(&img, out.data(), &bytes, 0, pixels.data(), 0, nullptr));
+    out.resize(bytes);
+    png_image_free(&img);
+    return out;
+}
+
+TEST(Png, EncodingGivesTheSameBytesAsMeasuringFirst) {
+    // Noise compresses badly (the output comes near libpng's bound), a gradient well.
+    struct Case { const char* name; int w, h; bool noise; bool alpha; };
+    const Case cases[] = {
+        {"noise with alpha", 97, 61, true, true},
+        {"noise without alpha", 97, 61, true, false},
+        {"gradient without alpha", 1024, 768, false, false},
+        {"one pixel", 1, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> rgba(static_cast<size_t>(c.w) * c.h * 4);
+        uint32_t x = 12345;
+        for (size_t i = 0; i < rgba.size(); ++i) {
+            x = x * 1103515245u + 12345u;
+            rgba[i] = c.noise ? static_cast<uint8_t>(x >> 24) : static_cast<uint8_t>((i / 4) % 1024 / 4 + i % 4);
+        }
+        std::vector<uint8_t> expected;
+        if (c.alpha) {
+            expected = twoPassPng(rgba, c.w, c.h, true);
+        } else {
+            std::vector<uint8_t> rgb;
+            for (size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), &rgba[i], &rgba[i + 3]);
+            expected = twoPassPng(rgb, c.w, c.h, false);
+        }
+        std::vector<uint8_t> png = {9, 9, 9};  // whatever was in the buffer is replaced
+        ASSERT_TRUE(encodePng(rgba.data(), c.w, c.h, c.alpha, png));
+        EXPECT_EQ(png, expected);
+    }
 }
 
 TEST(Png, MalformedInputIsRefusedWithAReason) {
