@@ -4,7 +4,8 @@
 // pictures cold. Each frame is what the window does in it (logic, draw list, our rasteriser
 // at 1024 x 768) and the idle time after it decodes waiting pictures as the window's does.
 // Reports per screen the worst frame from the one that builds it to one second after its
-// fade; the budget is one frame, 16.7 ms, and a visit must never cost two (33 ms).
+// fade, with the window's settings: pictures decoded ahead, files written behind. The
+// budget is one frame, 16.7 ms, and a visit must never cost two (33 ms).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "engine/render/renderer_sdl.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
+#include "engine/services/write_behind.h"
 #include "engine/sprites/texture.h"
 #include "platform/headless/game_setup.h"
 #include "platform/scene_table.h"
@@ -42,6 +44,7 @@ struct Game {
         renderer->setDesignSize(director->getWinSize());
         renderer->render(list);
         director->settleBetweenFrames();
+        eng::WriteBehind::getInstance()->deliverFinished();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         recentMs = std::max(ms, recentMs * 0.97);
         const auto deadline = start + std::chrono::microseconds(static_cast<int64_t>((kFrameMs - recentMs - 2.0) * 1000));
@@ -67,6 +70,7 @@ void BM_FirstVisitWorstFrame(benchmark::State& state) {
     }
     Game game;
     eng::TextureCache::getInstance()->setDecodeAhead(true);
+    eng::WriteBehind::getInstance()->setEnabled(true);
     double launchMs = 0;
     for (auto _ : state) {
         launchMs = game.frame([] { rendererInit(1024, 768); });
@@ -95,6 +99,7 @@ void BM_FirstVisitWorstFrame(benchmark::State& state) {
     }
     state.counters["launch_ms"] = launchMs;
     eng::TextureCache::getInstance()->setDecodeAhead(false);
+    eng::WriteBehind::getInstance()->setEnabled(false);
 }
 BENCHMARK(BM_FirstVisitWorstFrame)->Iterations(1)->Unit(benchmark::kSecond);
 

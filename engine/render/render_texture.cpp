@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/base/log.h"
 #include "engine/render/canvas.h"
@@ -98,6 +99,22 @@ bool RenderTexture::saveToFile(const std::string& name) {
         return false;
     }
     return true;
+}
+
+void RenderTexture::saveToFile(const std::string& name, std::function<void(bool ok)> done) {
+    const int w = canvas_->getPixelsWide(), h = canvas_->getPixelsHigh();
+    auto encodeFailed = std::make_shared<bool>(false);
+    FileUtils::getInstance()->writeFileAtomicallyBehind(
+        name,
+        [pixels = canvas_->getPixels(), w, h, encodeFailed](std::vector<uint8_t>& png) {
+            *encodeFailed = !encodePng(pixels.data(), w, h, false, png);
+            return !*encodeFailed;
+        },
+        [name, encodeFailed, done = std::move(done)](bool ok) {
+            if (*encodeFailed) log("RenderTexture: cannot encode \"%s\"", name.c_str());
+            else if (!ok) log("RenderTexture: cannot write \"%s\" to the writable folder", name.c_str());
+            if (done) done(ok);
+        });
 }
 
 void RenderTexture::draw(DrawList& list, const AffineTransform& world, float opacity) {

@@ -58,6 +58,7 @@ Texture2D* Texture2D::createPlaceholder(int width, int height, const std::string
 void Texture2D::decodeNow() const {
     std::vector<uint8_t> file = std::move(encoded_);
     encoded_.clear();
+    encoded_.shrink_to_fit();
     int w = 0, h = 0;
     std::string why;
     if (decodePng(file.data(), file.size(), w, h, pixels_, &why) && w == width_ && h == height_) return;
@@ -196,30 +197,127 @@ bool pngHeaderSize(const std::vector<uint8_t>& bytes, int& width, int& height) {
 void TextureCache::setDecodeAhead(bool on) {
     decodeAhead_ = on;
     if (!on) {
+        rows_.reset();
         for (auto& t : pending_) t->getPixels();
         pending_.clear();
     }
 }
 
-int TextureCache::decodeAhead(Clock::time_point deadline) {
-    int done = 0;
-    while (!pending_.empty()) {
-        RefPtr<Texture2D> tex = pending_.front();
-        if (!tex->isDecodePending()) {
-            pending_.pop_front();  // read already: nothing to do
+// ---- Decoding a picture a few rows at a time ---------------------------------------------
+// libpng's row interface, for the plain 8-bit RGB and RGBA pictures that make up a pack: the
+// same pixels as decodePng (no gamma or transparency chunk to apply, no interlacing).
+// Anything else is decoded by decodePng in one go. libpng reports errors by longjmp, so the
+// functions that call it hold no C++ object of their own.
+
+struct TextureCache::RowDecoder {
+    RefPtr<Texture2D> texture;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    const uint8_t* data = nullptr;
+    size_t size = 0, at = 0;
+    int width = 0, height = 0, nextRow = 0;
+    std::vector<uint8_t> rgba;
+
+    ~RowDecoder() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+};
+
+namespace {
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
+    auto* d = static_cast<TextureCache::RowDecoder*>(png_get_io_ptr(png));
+    if (count > d->size - d->at) png_error(png, "truncated");
+    std::memcpy(out, d->data + d->at, count);
+    d->at += count;
+}
+
+void quietWarning(png_structp, png_const_charp) {}
+
+// True when the picture can go row by row; false to leave it to decodePng (or on an error).
+bool startRows(TextureCache::RowDecoder* d) {
+    d->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
+    if (!d->png) return false;
+    d->info = png_create_info_struct(d->png);
+    if (!d->info) return false;
+    if (setjmp(png_jmpbuf(d->png))) return false;
+    png_set_read_fn(d->png, d, readFromMemory);
+    png_read_info(d->png, d->info);
+    const int type = png_get_color_type(d->png, d->info);
+    if (png_get_bit_depth(d->png, d->info) != 8 || (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGBA) ||
+        png_get_interlace_type(d->png, d->info) != PNG_INTERLACE_NONE ||
+        png_get_valid(d->png, d->info, PNG_INFO_gAMA | PNG_INFO_cHRM | PNG_INFO_iCCP | PNG_INFO_tRNS | PNG_INFO_sBIT) != 0 ||
+        static_cast<int>(png_get_image_width(d->png, d->info)) != d->width ||
+        static_cast<int>(png_get_image_height(d->png, d->info)) != d->height) {
+        return false;
+    }
+    if (type == PNG_COLOR_TYPE_RGB) png_set_filler(d->png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(d->png, d->info);
+    return png_get_rowbytes(d->png, d->info) == static_cast<png_size_t>(d->width) * 4;
+}
+
+// Reads up to `count` more rows; false on an error.
+bool readRows(TextureCache::RowDecoder* d, int count) {
+    if (setjmp(png_jmpbuf(d->png))) return false;
+    for (int i = 0; i < count && d->nextRow < d->height; ++i, ++d->nextRow) {
+        png_read_row(d->png, d->rgba.data() + static_cast<size_t>(d->nextRow) * static_cast<size_t>(d->width) * 4, nullptr);
+    }
+    return true;
+}
+
+constexpr int kRowsPerSlice = 16;
+
+}  // namespace
+
+TextureCache::~TextureCache() = default;
+
+int TextureCache::decodeAheadRows(int rows) {
+    int finished = 0;
+    while (rows > 0 && !pending_.empty()) {
+        Texture2D* tex = pending_.front().get();
+        if (!tex->isDecodePending()) {  // read already: nothing left to do
+            if (rows_ && rows_->texture.get() == tex) rows_.reset();
+            pending_.pop_front();
             continue;
         }
-        const double pixels = static_cast<double>(tex->width_) * tex->height_;
-        const auto start = Clock::now();
-        if (start + std::chrono::nanoseconds(static_cast<int64_t>(pixels * nsPerPixel_)) > deadline) break;
+        if (!rows_ || rows_->texture.get() != tex) {
+            rows_ = std::make_unique<RowDecoder>();
+            rows_->texture = tex;
+            rows_->data = tex->encoded_.data();
+            rows_->size = tex->encoded_.size();
+            rows_->width = tex->width_;
+            rows_->height = tex->height_;
+            if (!startRows(rows_.get())) {
+                rows_.reset();
+                pending_.pop_front();
+                tex->decodeNow();  // the general decoder, with its own reports
+                rows -= tex->height_;
+                ++finished;
+                continue;
+            }
+            rows_->rgba.resize(static_cast<size_t>(tex->width_) * static_cast<size_t>(tex->height_) * 4);
+        }
+        const int before = rows_->nextRow;
+        const bool ok = readRows(rows_.get(), rows);
+        rows -= rows_->nextRow - before;
+        if (ok && rows_->nextRow < rows_->height) continue;
+        if (ok) {
+            tex->pixels_ = std::move(rows_->rgba);
+            tex->encoded_.clear();
+            tex->encoded_.shrink_to_fit();
+        }
+        rows_.reset();
         pending_.pop_front();
-        tex->decodeNow();
-        const double ns = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
-        // Leans to the slower of the latest and the running figure, so a frame is not overrun twice.
-        nsPerPixel_ = std::max(ns / std::max(pixels, 1.0), nsPerPixel_ * 0.9);
-        ++done;
+        if (!ok) tex->decodeNow();  // broken half-way: decodePng says why, once
+        ++finished;
     }
-    return done;
+    return finished;
+}
+
+int TextureCache::decodeAhead(Clock::time_point deadline) {
+    int finished = 0;
+    while (!pending_.empty() && Clock::now() < deadline) finished += decodeAheadRows(kRowsPerSlice);
+    return finished;
 }
 
 Texture2D* TextureCache::addImage(const std::string& assetName) {
@@ -265,6 +363,7 @@ Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
 
 void TextureCache::removeAllTextures() {
     textures_.clear();
+    rows_.reset();
     pending_.clear();
 }
 

@@ -89,11 +89,15 @@ public:
     // first read. Everything stays on the game's thread.
     void setDecodeAhead(bool on);
     bool decodeAheadEnabled() const { return decodeAhead_; }
-    // Decodes waiting pictures, oldest first, while the next is expected to finish before
-    // `deadline` (its time is estimated from its pixel count). Returns how many it decoded.
+    // Decodes waiting pictures, oldest first, a few rows at a time until `deadline`; a
+    // picture left half-done goes on from there next time. Returns how many it finished.
     using Clock = std::chrono::steady_clock;
     int decodeAhead(Clock::time_point deadline);
+    // The same by rows instead of time (at most `rows` rows in all), for tests and benchmarks.
+    int decodeAheadRows(int rows);
     size_t pendingDecodes() const { return pending_.size(); }
+    struct RowDecoder;  // texture.cpp's
+    ~TextureCache();
 
     // The texture of an asset picture, decoded on first use. Never null: a missing or broken
     // file gives the placeholder (and one assertion-log line per name).
@@ -107,7 +111,7 @@ private:
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
     bool decodeAhead_ = false;
     std::deque<RefPtr<Texture2D>> pending_;
-    double nsPerPixel_ = 40;  // the decoder's speed, measured as it goes
+    std::unique_ptr<RowDecoder> rows_;  // the front picture's decoding under way, if any
 };
 
 }  // namespace eng

@@ -18,6 +18,7 @@
 #include "engine/render/image.h"
 #include "engine/render/renderer_sdl.h"
 #include "engine/scene/director.h"
+#include "engine/services/write_behind.h"
 #include "engine/sprites/texture.h"
 
 namespace desktop {
@@ -149,6 +150,8 @@ public:
         director->setFrameSize(renderer_->width(), renderer_->height());
         // Pictures of a screen built during a fade decode in the idle time of its black half.
         eng::TextureCache::getInstance()->setDecodeAhead(true);
+        // Flushes of the settings store and saved pictures go to disk beside the frames.
+        eng::WriteBehind::getInstance()->setEnabled(true);
         if (cfg_.onFirstSurface) cfg_.onFirstSurface(renderer_->width(), renderer_->height());
         FILE* statsFile = nullptr;
         if (!cfg_.frameStatsPath.empty()) {
@@ -170,6 +173,7 @@ public:
             running = pollEvents();
             if (!running) break;
             director->settleBetweenFrames();
+            eng::WriteBehind::getInstance()->deliverFinished();
             if (background_) {
                 SDL_WaitEventTimeout(nullptr, 100);
                 lastStart = presentAt = lastShown = Clock::now();
@@ -242,6 +246,7 @@ public:
         }
         if (statsFile) std::fclose(statsFile);
         eng::TextureCache::getInstance()->setDecodeAhead(false);
+        eng::WriteBehind::getInstance()->setEnabled(false);  // every write on its way lands first
         if (stats) {
             stats->frames = frames;
             stats->seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -352,6 +357,8 @@ private:
             mouseDown_ = false;
         }
         if (cfg_.onBackground) cfg_.onBackground();
+        // A game in the background may be ended without notice: what it saved is on disk now.
+        eng::WriteBehind::getInstance()->finishAll();
     }
 
     void goForeground() {
