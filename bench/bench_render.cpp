@@ -9,6 +9,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer_sdl.h"
 #include "engine/scene/director.h"
+#include "engine/sprites/texture.h"
 #include "platform/desktop/desktop_window.h"
 #include "tests/render/render_scenes.h"
 
@@ -69,8 +70,29 @@ static void BM_EraserStroke(benchmark::State& state) {
 }
 BENCHMARK(BM_EraserStroke)->Unit(benchmark::kMillisecond);
 
-// The busy scene in the real window for two seconds at the director's 60 frames a second;
-// reports the time spent per frame and the frames actually shown per second.
+// A 1024 x 768 frame of the busy scene as the share button and screenshots save it: PNG
+// without alpha, compressed once. Budget: 55 ms.
+static void BM_EncodePng1024x768(benchmark::State& state) {
+    RefPtr<Scene> scene = render_scenes::busyScene();
+    auto r = SdlRenderer::createSoftware(1024, 768);
+    DrawList list;
+    scene->visit(list, AffineTransform::identity(), 1.0f);
+    r->render(list);
+    Image frame;
+    r->readPixels(frame);
+    std::vector<uint8_t> png;
+    for (auto _ : state) {
+        encodePng(frame.rgba.data(), frame.width, frame.height, false, png);
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["bytes"] = static_cast<double>(png.size());
+}
+BENCHMARK(BM_EncodePng1024x768)->Unit(benchmark::kMillisecond);
+
+// The busy scene in the real window for two seconds at the director's 60 frames a second,
+// drawn each way (arg 0: auto, 1: the accelerated renderer, 2: our rasteriser); reports the
+// time per frame (building, drawing and showing it), the frames shown per second, and the
+// frames over budget.
 static void BM_WindowBusyScene(benchmark::State& state) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display: run under xvfb-run -a -s \"-screen 0 1280x1024x24\"");
@@ -82,6 +104,7 @@ static void BM_WindowBusyScene(benchmark::State& state) {
         Director::getInstance()->reset();
         Director::getInstance()->setAnimationInterval(1.0 / 60);
         desktop::DesktopConfig cfg;
+        cfg.renderer = static_cast<desktop::RendererChoice>(state.range(0));
         cfg.quitAfterSeconds = 2;
         cfg.onFirstSurface = [](int, int) { Director::getInstance()->runWithScene(render_scenes::busyScene()); };
         desktop::runDesktopWindow(cfg, &stats);
@@ -90,7 +113,12 @@ static void BM_WindowBusyScene(benchmark::State& state) {
     state.counters["fps"] = stats.frames / stats.seconds;
     state.counters["frame_ms_mean"] = stats.meanFrameMs;
     state.counters["frame_ms_worst"] = stats.worstFrameMs;
+    state.counters["present_ms_mean"] = stats.meanPresentMs;
+    state.counters["period_ms_worst"] = stats.worstPeriodMs;
+    state.counters["frames_over_budget"] = stats.framesOverBudget;
+    state.counters["periods_over_budget"] = stats.periodsOverBudget;
+    state.counters["software"] = stats.software;
 }
-BENCHMARK(BM_WindowBusyScene)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowBusyScene)->ArgName("renderer")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

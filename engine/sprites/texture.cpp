@@ -205,7 +205,7 @@ void TextureCache::setDecodeAhead(bool on) {
 
 // ---- Decoding a picture a few rows at a time ---------------------------------------------
 // libpng's row interface, for the plain 8-bit RGB and RGBA pictures that make up a pack: the
-// same pixels as decodePng (no gamma or transparency chunk to apply, no interlacing).
+// same pixels as decodePng (sRGB, no transparency chunk to apply, no interlacing).
 // Anything else is decoded by decodePng in one go. libpng reports errors by longjmp, so the
 // functions that call it hold no C++ object of their own.
 
@@ -234,6 +234,15 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
 
 void quietWarning(png_structp, png_const_charp) {}
 
+// decodePng corrects a picture's gamma only when it is far from sRGB's (libpng's simplified
+// reader allows 5 % either way around 1/2.2); within that, the rows need no correcting.
+bool gammaIsSrgb(png_structp png, png_infop info) {
+    png_fixed_point gamma = 0;
+    if (!png_get_valid(png, info, PNG_INFO_gAMA) || !png_get_gAMA_fixed(png, info, &gamma)) return true;
+    const long long screen = (static_cast<long long>(gamma) * 11 + 2) / 5;  // gamma times 2.2
+    return screen >= 95000 && screen <= 105000;
+}
+
 // True when the picture can go row by row; false to leave it to decodePng (or on an error).
 bool startRows(TextureCache::RowDecoder* d) {
     d->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
@@ -246,7 +255,7 @@ bool startRows(TextureCache::RowDecoder* d) {
     const int type = png_get_color_type(d->png, d->info);
     if (png_get_bit_depth(d->png, d->info) != 8 || (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGBA) ||
         png_get_interlace_type(d->png, d->info) != PNG_INTERLACE_NONE ||
-        png_get_valid(d->png, d->info, PNG_INFO_gAMA | PNG_INFO_cHRM | PNG_INFO_iCCP | PNG_INFO_tRNS | PNG_INFO_sBIT) != 0 ||
+        png_get_valid(d->png, d->info, PNG_INFO_tRNS | PNG_INFO_sBIT) != 0 || !gammaIsSrgb(d->png, d->info) ||
         static_cast<int>(png_get_image_width(d->png, d->info)) != d->width ||
         static_cast<int>(png_get_image_height(d->png, d->info)) != d->height) {
         return false;
