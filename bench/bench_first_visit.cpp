@@ -8,6 +8,8 @@
 // budget is one frame, 16.7 ms, and a visit must never cost two (33 ms).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 
@@ -30,7 +32,8 @@ constexpr double kFrameMs = 1000.0 / 60;
 struct Game {
     std::unique_ptr<eng::SdlRenderer> renderer = eng::SdlRenderer::createSoftware(1024, 768);
     eng::DrawList list;
-    double recentMs = 0;
+    std::array<double, 8> recentMs{};
+    size_t frames = 0;
 
     // One window frame; returns its time in milliseconds. `before` runs inside the frame.
     template <class F>
@@ -46,8 +49,9 @@ struct Game {
         director->settleBetweenFrames();
         eng::WriteBehind::getInstance()->deliverFinished();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        recentMs = std::max(ms, recentMs * 0.97);
-        const auto deadline = start + std::chrono::microseconds(static_cast<int64_t>((kFrameMs - recentMs - 2.0) * 1000));
+        recentMs[frames++ % recentMs.size()] = ms;
+        const double roomMs = *std::max_element(recentMs.begin(), recentMs.end()) + 2.0;
+        const auto deadline = start + std::chrono::microseconds(static_cast<int64_t>((kFrameMs - roomMs) * 1000));
         eng::TextureCache::getInstance()->decodeAhead(deadline);
         return ms;
     }

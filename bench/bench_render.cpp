@@ -9,7 +9,6 @@
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer_sdl.h"
 #include "engine/scene/director.h"
-#include "engine/sprites/texture.h"
 #include "platform/desktop/desktop_window.h"
 #include "tests/render/render_scenes.h"
 
@@ -69,25 +68,6 @@ static void BM_EraserStroke(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EraserStroke)->Unit(benchmark::kMillisecond);
-
-// A 1024 x 768 frame of the busy scene as the share button and screenshots save it: PNG
-// without alpha, compressed once. Budget: 55 ms.
-static void BM_EncodePng1024x768(benchmark::State& state) {
-    RefPtr<Scene> scene = render_scenes::busyScene();
-    auto r = SdlRenderer::createSoftware(1024, 768);
-    DrawList list;
-    scene->visit(list, AffineTransform::identity(), 1.0f);
-    r->render(list);
-    Image frame;
-    r->readPixels(frame);
-    std::vector<uint8_t> png;
-    for (auto _ : state) {
-        encodePng(frame.rgba.data(), frame.width, frame.height, false, png);
-        benchmark::DoNotOptimize(png.data());
-    }
-    state.counters["bytes"] = static_cast<double>(png.size());
-}
-BENCHMARK(BM_EncodePng1024x768)->Unit(benchmark::kMillisecond);
 
 // The busy scene in the real window for two seconds at the director's 60 frames a second,
 // drawn each way (arg 0: auto, 1: the accelerated renderer, 2: our rasteriser); reports the

@@ -8,6 +8,7 @@
 #include "engine/render/canvas.h"
 #include "engine/sprites/sprite.h"
 #include "engine/services/file_utils.h"
+#include "engine/services/write_behind.h"
 #include "engine/sprites/texture.h"
 
 namespace eng {
@@ -102,6 +103,11 @@ bool RenderTexture::saveToFile(const std::string& name) {
 }
 
 void RenderTexture::saveToFile(const std::string& name, std::function<void(bool ok)> done) {
+    if (!WriteBehind::getInstance()->enabled()) {  // in place: no copy of the canvas needed
+        const bool ok = saveToFile(name);
+        if (done) done(ok);
+        return;
+    }
     const int w = canvas_->getPixelsWide(), h = canvas_->getPixelsHigh();
     auto encodeFailed = std::make_shared<bool>(false);
     FileUtils::getInstance()->writeFileAtomicallyBehind(

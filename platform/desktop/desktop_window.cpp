@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -166,7 +167,8 @@ public:
 
         const auto start = Clock::now();
         auto lastStart = start, presentAt = start, lastShown = start;
-        double sumMs = 0, sumPresentMs = 0, worstMs = 0, worstPeriodMs = 0, recentWorkMs = 0;
+        double sumMs = 0, sumPresentMs = 0, worstMs = 0, worstPeriodMs = 0;
+        std::array<double, 8> recentMs{};
         int frames = 0, over = 0, periodsOver = 0, judgedMisses = 0;
         bool running = true;
         while (running) {
@@ -237,11 +239,11 @@ public:
             }
 
             // The idle time before the next frame decodes pictures that are waiting, leaving
-            // room for a frame as long as the longest of late.
-            recentWorkMs = std::max(workMs + presentMs, recentWorkMs * 0.97);
-            const auto deadline = presentAt + step -
-                                  std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double, std::milli>(recentWorkMs + 2.0));
+            // room for a frame as long as the longest of the last few and 2 ms to spare.
+            recentMs[static_cast<size_t>(frames) % recentMs.size()] = workMs + presentMs;
+            const double roomMs = *std::max_element(recentMs.begin(), recentMs.end()) + 2.0;
+            const auto deadline = presentAt + step - std::chrono::duration_cast<Clock::duration>(
+                                                         std::chrono::duration<double, std::milli>(roomMs));
             eng::TextureCache::getInstance()->decodeAhead(deadline);
         }
         if (statsFile) std::fclose(statsFile);
