@@ -164,6 +164,9 @@ public:
         // Wake-ups within a few microseconds of the frame's time, not the default 50.
         prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
 #endif
+        // The frame loop sleeps most of each frame and must wake on time when the core is
+        // shared; where the system does not allow it, nothing changes.
+        SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
 
         const auto start = Clock::now();
         auto lastStart = start, presentAt = start, lastShown = start;
@@ -231,7 +234,7 @@ public:
                     eng::log("window: %d of %d frames missed their budget; drawing with our rasteriser", judgedMisses,
                              frames);
                     dropRenderer();
-                    if (!openSoftware()) {
+                    if (!openSoftware() && !openAccelerated()) {
                         std::fprintf(stderr, "wardlebee: cannot draw in the window: %s\n", SDL_GetError());
                         running = false;
                     }
