@@ -115,6 +115,9 @@ TEST(Png, EncodingGivesTheSameBytesAsMeasuringFirst) {
         std::vector<uint8_t> png = {9, 9, 9};  // whatever was in the buffer is replaced
         ASSERT_TRUE(encodePng(rgba.data(), c.w, c.h, c.alpha, png));
         EXPECT_EQ(png, expected);
+        // A refused picture leaves nothing behind that could pass for a PNG.
+        EXPECT_FALSE(encodePng(rgba.data(), 0, c.h, c.alpha, png));
+        EXPECT_TRUE(png.empty());
     }
 }
 
@@ -286,6 +289,7 @@ TEST_F(PictureTest, APictureBrokenAfterItsHeaderBecomesACheckerboardOfItsSizeRep
     ASSERT_EQ(asserts.size(), 2u);
     EXPECT_NE(asserts[0].find("\"half.png\" does not decode"), std::string::npos) << asserts[0];
     EXPECT_NE(asserts[1].find("\"half again.png\" does not decode"), std::string::npos) << asserts[1];
+    EXPECT_EQ(Texture2D::createPlaceholder(40, 30)->getPixels().size(), 40u * 30 * 4);
     for (Texture2D* t : {ahead, read}) {
         const std::vector<uint8_t>& p = t == read ? px : t->getPixels();
         ASSERT_EQ(p.size(), 40u * 30 * 4);
