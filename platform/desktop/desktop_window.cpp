@@ -202,7 +202,6 @@ public:
             const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
             if (cfg_.onFrame && !cfg_.onFrame(elapsed)) running = false;
             if (cfg_.quitAfterSeconds > 0 && elapsed >= cfg_.quitAfterSeconds) running = false;
-            if (!running && !cfg_.screenshotPath.empty()) screenshotWritten_ = screenshot(cfg_.screenshotPath);
 
             // Frames are shown on the director's beat, however long each took to build; a
             // late frame is shown at once and the beat starts again from it.
@@ -211,7 +210,7 @@ public:
             if (presentAt > beforeShow) std::this_thread::sleep_until(presentAt);
             else presentAt = beforeShow;
             const auto showStart = Clock::now();
-            present();
+            present(!running ? cfg_.screenshotPath : std::string());
             const auto shown = Clock::now();
             const double presentMs = msBetween(showStart, shown);
             const double periodMs = frames ? msBetween(lastShown, shown) : 0;
@@ -326,7 +325,9 @@ private:
         }
     }
 
-    void present() {
+    // Shows the frame; with a path, first saves what the window is about to show (read back
+    // from SDL, so our rasteriser's frame is checked after its way through the texture).
+    void present(const std::string& screenshotPath) {
         if (software_ && stream_) {
             void* dst = nullptr;
             int pitch = 0;
@@ -337,12 +338,23 @@ private:
             }
             SDL_RenderCopy(sdlRenderer_, stream_, nullptr, nullptr);
         }
+        if (!screenshotPath.empty()) screenshotWritten_ = screenshot(screenshotPath);
         SDL_RenderPresent(sdlRenderer_);
     }
 
     bool screenshot(const std::string& path) {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
         eng::Image img;
-        return renderer_->readPixels(img) && eng::savePngFile(img, path);
+        img.width = w;
+        img.height = h;
+        img.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+        if (SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w * 4) != 0) {
+            eng::log("window: cannot read the frame back: %s", SDL_GetError());
+            return false;
+        }
+        for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the window has no alpha to show
+        return eng::savePngFile(img, path);
     }
 
     // Window coordinates to design space, stretched exactly.
