@@ -1,23 +1,20 @@
-// libFuzzer harness for the skeleton JSON reader (with the fixture atlas) and the pose over
-// whatever loads. Built with -DWARDLEBEE_FUZZ=ON and clang:
-//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DWARDLEBEE_FUZZ=ON
-//   ninja -C build-fuzz fuzz_skeleton_json && build-fuzz/tests/skeleton/fuzz_skeleton_json \
-//       tests/skeleton/fixtures -max_total_time=600
-#include <cstddef>
-#include <cstdint>
+// Skeleton JSON (against the fixture atlas) and the pose of whatever loads: every animation
+// queued and applied for a few steps, and the bounds worked out, since a file that reads can
+// still carry values that only go wrong once bones move.
 #include <string_view>
 
-#include "engine/base/log.h"
 #include "skeleton/animation_state.h"
 #include "skeleton/skeleton.h"
 #include "skeleton/skeleton_json.h"
-#include "../test_support.h"
+#include "tests/skeleton/test_support.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::shared_ptr<const skel::Atlas> atlas = [] {
-        eng::setLogSink([](eng::LogKind, const std::string&) {});
+        fuzz::quietLog();
         return skeltest::fixtureAtlas();
     }();
+    FUZZ_CHECK(atlas != nullptr);
     skel::SkeletonJson reader(atlas);
     auto sd = reader.readSkeletonData(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!sd) return 0;
