@@ -14,10 +14,9 @@
 
 namespace fuzz {
 
-inline void quietLog() {
-    static const bool done = (eng::setLogSink([](eng::LogKind, const std::string&) {}), true);
-    (void)done;
-}
+// Called once per input: a new sink also forgets which files were already reported, so the
+// readers' once-per-file memory does not grow with every input's own error text.
+inline void quietLog() { eng::setLogSink([](eng::LogKind, const std::string&) {}); }
 
 inline std::string text(const uint8_t* data, size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
