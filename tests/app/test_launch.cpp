@@ -84,6 +84,9 @@ TEST_F(LaunchTest, StepsReachTheTraceInOrder) {
     ASSERT_TRUE(app_.applicationDidFinishLaunching());
     const std::vector<std::string> steps = {
         R"("call":"setTrackerWithTrackingId")",
+        // The skeleton registry is reset before the music starts.
+        R"("ev":"setting","key":"SpineIndex","value":1)",
+        R"("ev":"setting","key":"SpineResetData","value":1000)",
         R"("ev":"music","file":"MAIN SCREEN.mp3","loop":true)",
         R"("ev":"music_volume","v":0)",
         R"("call":"call_multilang","args":["10"])",
