@@ -10,6 +10,9 @@
 #include "engine/particles/particle_system.h"
 #include "engine/sprites/sprite.h"
 #include "hub/room_view.h"
+#include "skeleton/animation.h"
+#include "skeleton/animation_state.h"
+#include "skeleton/skeleton_animation.h"
 #include "hub/routes.h"
 #include "tests/hub/route_index.h"
 #include "tests/hub/hub_harness.h"
@@ -93,6 +96,88 @@ TEST(RoomViewRoutes, EveryTargetFromEverySpotOpensItsActivityAtTheRouteTime) {
         const double startedAt = tappedAt + hubtest::kDt;
         EXPECT_GE(c.at - startedAt, open - 1e-3);
         EXPECT_LE(c.at - startedAt, open + 2 * hubtest::kDt + 1e-3);
+    }
+}
+
+namespace {
+
+// One view's state, written out: shown or hidden, its z-order, "mirrored" for a negative X
+// scale, then what tracks 0 (the route's own steps) and 1 (the set-up's walk) play, with
+// "loop" where the entry loops.
+std::string track(const skel::SkeletonAnimation* v, int n) {
+    const skel::TrackEntry* e = v->getCurrent(n);
+    if (!e || !e->getAnimation()) return "-";
+    return e->getAnimation()->getName() + (e->getLoop() ? " loop" : "");
+}
+
+std::string describe(const skel::SkeletonAnimation* v) {
+    return std::string(v->isVisible() ? "shown" : "hidden") + " z" + std::to_string(v->getLocalZOrder()) +
+           (v->getScaleX() < 0 ? " mirrored" : "") + " [" + track(v, 0) + "] [" + track(v, 1) + "]";
+}
+
+}  // namespace
+
+// Track 0 holds what the route's steps (or the hub's own idles before them) play; track 1 the
+// walk of the set-up.
+const std::map<int, std::string> kLeftAtOpening = {
+        {1, "front shown z8 [Drop_To_Stair] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [Walk_EB loop] [-]"},
+        {2, "front hidden z8 [-] [Stair_Down_Quick loop], back hidden z8 [Stair_up_Quick loop] [-], side shown z8 [Idle_EB] [-]"},
+        {3, "front shown z8 [Bottle_Eating] [-], back hidden z8 [Stair_up_Quick loop] [-], side hidden z8 [Walk_EB loop] [-]"},
+        {4, "front shown z8 [Vertigo_Drop_Down loop] [-], back hidden z8 [Stair_up_Quick loop] [-], side hidden z8 [Impinge] [-]"},
+        {5, "front shown z5 [Hand_Burn] [-], back hidden z8 [Stair_up_Quick loop] [-], side hidden z8 [-] [Walk_EB loop]"},
+        {6, "front hidden z8 [-] [Stair_Down_Quick loop], back hidden z8 [Stair_up_Quick loop] [-], side shown z5 mirrored [Slide] [-]"},
+        {7, "front shown z8 [-] [Stair_Down_Quick loop], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [-] [Walk_EB loop]"},
+        {8, "front hidden z8 [-] [Stair_Down_Quick loop], back hidden z8 [-] [Stair_up_Quick loop], side shown z8 [Idle_EB] [-]"},
+        {9, "front shown z5 [Hand_Burn] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [-] [Walk_EB loop]"},
+        {10, "front shown z8 [Vertigo_Drop_Down loop] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [Impinge] [-]"},
+        {11, "front shown z9 [Bottle_Eating] [-], back hidden z8 [Stair_up_Quick loop] [-], side hidden z8 [-] [Walk_EB loop]"},
+        {12, "front shown z8 [-] [Stair_Down_Quick loop], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [-] [Walk_EB loop]"},
+        {13, "front hidden z8 [-] [Stair_Down_Quick loop], back hidden z8 [-] [Stair_up_Quick loop], side shown z8 [Idle_EB] [-]"},
+        {14, "front shown z8 [Hand_Burn] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [-] [Walk_EB loop]"},
+        {15, "front shown z8 [Vertigo_Drop_Down loop] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [Impinge] [-]"},
+        {16, "front hidden z8 [Idle_EB] [-], back hidden z8 [-] [Stair_up_Quick loop], side shown z5 mirrored [Slide] [-]"},
+        {17, "front shown z9 [Bottle_Eating] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [-] [Walk_EB loop]"},
+        {18, "front shown z8 [Drop_To_Stair] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [Walk_EB loop] [-]"},
+        {19, "front hidden z8 [Idle_EB] [-], back hidden z8 [Stair_up_Quick loop] [-], side shown z8 [Idle_EB] [-]"},
+        {20, "front shown z8 [Vertigo_Drop_Down loop] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [Impinge] [-]"},
+        {21, "front shown z5 [Hand_Burn] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [-] [Walk_EB loop]"},
+        {22, "front hidden z8 [-] [Stair_Down_Quick loop], back hidden z8 [-] [Stair_up_Quick loop], side shown z5 mirrored [Slide] [-]"},
+        {23, "front shown z8 [Drop_To_Stair] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [-] [Walk_EB loop]"},
+        {24, "front hidden z8 [-] [Stair_Down_Quick loop], back hidden z8 [Stair_up_Quick loop] [-], side shown z8 [Idle_EB] [-]"},
+        {25, "front shown z8 [Bottle_Eating] [-], back hidden z8 [Stair_up_Quick loop] [-], side hidden z8 [-] [Walk_EB loop]"},
+        {26, "front shown z8 [Vertigo_Drop_Down loop] [-], back hidden z8 [Stair_up_Quick loop] [-], side hidden z8 [Impinge] [-]"},
+        {27, "front hidden z8 [-] [Stair_Down_Quick loop], back hidden z8 [Stair_up_Quick loop] [-], side shown z8 mirrored [Slide] [-]"},
+        {28, "front shown z8 [Bottle_Eating] [-], back hidden z8 [Stair_up_Quick loop] [-], side hidden z8 [Walk_EB loop] [-]"},
+        {29, "front shown z8 [Hand_Burn] [-], back hidden z8 [Stair_up_Quick loop] [-], side hidden z8 [Walk_EB loop] [-]"},
+        {30, "front hidden z8 [Idle] [-], back hidden z8 [Stair_up_Quick loop] [-], side shown z8 [Slide] [-]"},
+};
+
+// What each route leaves on the stage in the frame it opens its activity: which view shows,
+// the z-orders (a show puts every view back at 8, so only the steps after the last show
+// count), which way each view faces and what each plays on track 1, looping or not. Through
+// every frame of the walk no view flips vertically and nothing plays on track 0.
+TEST(RoomViewRoutes, EachRouteLeavesTheViewsAsListedWhenItOpens) {
+    std::map<int, std::string> seen;
+    for (const walk::Route& route : walk::allRoutes()) {
+        SCOPED_TRACE("route " + std::to_string(route.number));
+        Hub h;
+        RoomView* hub = startAtSpot(h, route.fromSpot);
+        if (route.target == walk::Target::Puddle) hub->roomLayer->setPositionX(-600);
+        const size_t changesBefore = h.changes.size();
+        h.tap(h.onScreen(targetPoint(*hub, route.target)));
+        const double end = h.now() + routeindex::opensAfter(routeindex::row(route.number), fixtureLength) + 0.2;
+        while (h.changes.size() == changesBefore && h.now() < end) {
+            h.frame();
+            for (const skel::SkeletonAnimation* v : {hub->frontPanda, hub->backPanda, hub->sidePanda}) {
+                EXPECT_GT(v->getScaleY(), 0) << v->getName();
+            }
+        }
+        ASSERT_EQ(h.changes.size(), changesBefore + 1);
+        seen[route.number] = "front " + describe(hub->frontPanda) + ", back " + describe(hub->backPanda) +
+                             ", side " + describe(hub->sidePanda);
+    }
+    for (const auto& [n, expected] : kLeftAtOpening) {
+        EXPECT_EQ(seen[n], expected) << "route " << n;
     }
 }
 
