@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -14,6 +15,7 @@
 #include "skeleton/animation_state.h"
 #include "skeleton/skeleton_animation.h"
 #include "hub/routes.h"
+#include "screens/activity_frame.h"
 #include "tests/hub/route_index.h"
 #include "tests/hub/hub_harness.h"
 
@@ -102,7 +104,7 @@ TEST(RoomViewRoutes, EveryTargetFromEverySpotOpensItsActivityAtTheRouteTime) {
 namespace {
 
 // One view's state, written out: shown or hidden, its z-order, "mirrored" for a negative X
-// scale, then what tracks 0 (the route's own steps) and 1 (the set-up's walk) play, with
+// scale, where it stands (the hidden views' places show the timing of their own sequences), then what tracks 0 (the route's own steps) and 1 (the set-up's walk) play, with
 // "loop" where the entry loops.
 std::string track(const skel::SkeletonAnimation* v, int n) {
     const skel::TrackEntry* e = v->getCurrent(n);
@@ -111,8 +113,11 @@ std::string track(const skel::SkeletonAnimation* v, int n) {
 }
 
 std::string describe(const skel::SkeletonAnimation* v) {
+    char at[40];
+    std::snprintf(at, sizeof at, " at %.0f,%.0f", static_cast<double>(v->getPositionX()),
+                  static_cast<double>(v->getPositionY()));
     return std::string(v->isVisible() ? "shown" : "hidden") + " z" + std::to_string(v->getLocalZOrder()) +
-           (v->getScaleX() < 0 ? " mirrored" : "") + " [" + track(v, 0) + "] [" + track(v, 1) + "]";
+           (v->getScaleX() < 0 ? " mirrored" : "") + at + " [" + track(v, 0) + "] [" + track(v, 1) + "]";
 }
 
 }  // namespace
@@ -120,36 +125,36 @@ std::string describe(const skel::SkeletonAnimation* v) {
 // Track 0 holds what the route's steps (or the hub's own idles before them) play; track 1 the
 // walk of the set-up.
 const std::map<int, std::string> kLeftAtOpening = {
-        {1, "front shown z8 [Drop_To_Stair] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [Walk_EB loop] [-]"},
-        {2, "front hidden z8 [-] [Stair_Down_Quick loop], back hidden z8 [Stair_up_Quick loop] [-], side shown z8 [Idle_EB] [-]"},
-        {3, "front shown z8 [Bottle_Eating] [-], back hidden z8 [Stair_up_Quick loop] [-], side hidden z8 [Walk_EB loop] [-]"},
-        {4, "front shown z8 [Vertigo_Drop_Down loop] [-], back hidden z8 [Stair_up_Quick loop] [-], side hidden z8 [Impinge] [-]"},
-        {5, "front shown z5 [Hand_Burn] [-], back hidden z8 [Stair_up_Quick loop] [-], side hidden z8 [-] [Walk_EB loop]"},
-        {6, "front hidden z8 [-] [Stair_Down_Quick loop], back hidden z8 [Stair_up_Quick loop] [-], side shown z5 mirrored [Slide] [-]"},
-        {7, "front shown z8 [-] [Stair_Down_Quick loop], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [-] [Walk_EB loop]"},
-        {8, "front hidden z8 [-] [Stair_Down_Quick loop], back hidden z8 [-] [Stair_up_Quick loop], side shown z8 [Idle_EB] [-]"},
-        {9, "front shown z5 [Hand_Burn] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [-] [Walk_EB loop]"},
-        {10, "front shown z8 [Vertigo_Drop_Down loop] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [Impinge] [-]"},
-        {11, "front shown z9 [Bottle_Eating] [-], back hidden z8 [Stair_up_Quick loop] [-], side hidden z8 [-] [Walk_EB loop]"},
-        {12, "front shown z8 [-] [Stair_Down_Quick loop], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [-] [Walk_EB loop]"},
-        {13, "front hidden z8 [-] [Stair_Down_Quick loop], back hidden z8 [-] [Stair_up_Quick loop], side shown z8 [Idle_EB] [-]"},
-        {14, "front shown z8 [Hand_Burn] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [-] [Walk_EB loop]"},
-        {15, "front shown z8 [Vertigo_Drop_Down loop] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [Impinge] [-]"},
-        {16, "front hidden z8 [Idle_EB] [-], back hidden z8 [-] [Stair_up_Quick loop], side shown z5 mirrored [Slide] [-]"},
-        {17, "front shown z9 [Bottle_Eating] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [-] [Walk_EB loop]"},
-        {18, "front shown z8 [Drop_To_Stair] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [Walk_EB loop] [-]"},
-        {19, "front hidden z8 [Idle_EB] [-], back hidden z8 [Stair_up_Quick loop] [-], side shown z8 [Idle_EB] [-]"},
-        {20, "front shown z8 [Vertigo_Drop_Down loop] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [Impinge] [-]"},
-        {21, "front shown z5 [Hand_Burn] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [-] [Walk_EB loop]"},
-        {22, "front hidden z8 [-] [Stair_Down_Quick loop], back hidden z8 [-] [Stair_up_Quick loop], side shown z5 mirrored [Slide] [-]"},
-        {23, "front shown z8 [Drop_To_Stair] [-], back hidden z8 [-] [Stair_up_Quick loop], side hidden z8 [-] [Walk_EB loop]"},
-        {24, "front hidden z8 [-] [Stair_Down_Quick loop], back hidden z8 [Stair_up_Quick loop] [-], side shown z8 [Idle_EB] [-]"},
-        {25, "front shown z8 [Bottle_Eating] [-], back hidden z8 [Stair_up_Quick loop] [-], side hidden z8 [-] [Walk_EB loop]"},
-        {26, "front shown z8 [Vertigo_Drop_Down loop] [-], back hidden z8 [Stair_up_Quick loop] [-], side hidden z8 [Impinge] [-]"},
-        {27, "front hidden z8 [-] [Stair_Down_Quick loop], back hidden z8 [Stair_up_Quick loop] [-], side shown z8 mirrored [Slide] [-]"},
-        {28, "front shown z8 [Bottle_Eating] [-], back hidden z8 [Stair_up_Quick loop] [-], side hidden z8 [Walk_EB loop] [-]"},
-        {29, "front shown z8 [Hand_Burn] [-], back hidden z8 [Stair_up_Quick loop] [-], side hidden z8 [Walk_EB loop] [-]"},
-        {30, "front hidden z8 [Idle] [-], back hidden z8 [Stair_up_Quick loop] [-], side shown z8 [Slide] [-]"},
+        {1, "front shown z8 at 185,280 [Drop_To_Stair] [-], back hidden z8 at 201,464 [-] [Stair_up_Quick loop], side hidden z8 at 184,277 [Walk_EB loop] [-]"},
+        {2, "front hidden z8 at 100,85 [-] [Stair_Down_Quick loop], back hidden z8 at 184,277 [Stair_up_Quick loop] [-], side shown z8 at 50,85 [Idle_EB] [-]"},
+        {3, "front shown z8 at 200,110 [Bottle_Eating] [-], back hidden z8 at 184,277 [Stair_up_Quick loop] [-], side hidden z8 at 184,277 [Walk_EB loop] [-]"},
+        {4, "front shown z8 at 350,290 [Vertigo_Drop_Down loop] [-], back hidden z8 at 184,277 [Stair_up_Quick loop] [-], side hidden z8 at 346,290 [Impinge] [-]"},
+        {5, "front shown z5 at 525,290 [Hand_Burn] [-], back hidden z8 at 184,277 [Stair_up_Quick loop] [-], side hidden z8 at 525,290 [-] [Walk_EB loop]"},
+        {6, "front hidden z8 at 880,150 [-] [Stair_Down_Quick loop], back hidden z8 at 184,277 [Stair_up_Quick loop] [-], side shown z5 mirrored at 1400,200 [Slide] [-]"},
+        {7, "front shown z8 at 201,460 [-] [Stair_Down_Quick loop], back hidden z8 at 201,464 [-] [Stair_up_Quick loop], side hidden z8 at 250,280 [-] [Walk_EB loop]"},
+        {8, "front hidden z8 at 100,85 [-] [Stair_Down_Quick loop], back hidden z8 at 850,290 [-] [Stair_up_Quick loop], side shown z8 at 50,85 [Idle_EB] [-]"},
+        {9, "front shown z5 at 525,290 [Hand_Burn] [-], back hidden z8 at 850,290 [-] [Stair_up_Quick loop], side hidden z8 at 500,290 [-] [Walk_EB loop]"},
+        {10, "front shown z8 at 760,290 [Vertigo_Drop_Down loop] [-], back hidden z8 at 850,290 [-] [Stair_up_Quick loop], side hidden z8 at 804,290 [Impinge] [-]"},
+        {11, "front shown z9 at 350,20 [Bottle_Eating] [-], back hidden z8 at 1350,200 [Stair_up_Quick loop] [-], side hidden z8 at 350,20 [-] [Walk_EB loop]"},
+        {12, "front shown z8 at 201,460 [-] [Stair_Down_Quick loop], back hidden z8 at 201,464 [-] [Stair_up_Quick loop], side hidden z8 at 250,280 [-] [Walk_EB loop]"},
+        {13, "front hidden z8 at 100,85 [-] [Stair_Down_Quick loop], back hidden z8 at 850,290 [-] [Stair_up_Quick loop], side shown z8 at 50,85 [Idle_EB] [-]"},
+        {14, "front shown z8 at 525,290 [Hand_Burn] [-], back hidden z8 at 850,290 [-] [Stair_up_Quick loop], side hidden z8 at 500,290 [-] [Walk_EB loop]"},
+        {15, "front shown z8 at 760,290 [Vertigo_Drop_Down loop] [-], back hidden z8 at 850,290 [-] [Stair_up_Quick loop], side hidden z8 at 804,290 [Impinge] [-]"},
+        {16, "front hidden z8 at 550,25 [Idle_EB] [-], back hidden z8 at 900,150 [-] [Stair_up_Quick loop], side shown z5 mirrored at 1400,170 [Slide] [-]"},
+        {17, "front shown z9 at 200,110 [Bottle_Eating] [-], back hidden z8 at 150,110 [-] [Stair_up_Quick loop], side hidden z8 at 150,30 [-] [Walk_EB loop]"},
+        {18, "front shown z8 at 185,280 [Drop_To_Stair] [-], back hidden z8 at 201,464 [-] [Stair_up_Quick loop], side hidden z8 at 200,110 [Walk_EB loop] [-]"},
+        {19, "front hidden z8 at 200,110 [Idle_EB] [-], back hidden z8 at 200,110 [Stair_up_Quick loop] [-], side shown z8 at 50,85 [Idle_EB] [-]"},
+        {20, "front shown z8 at 350,290 [Vertigo_Drop_Down loop] [-], back hidden z8 at 185,280 [-] [Stair_up_Quick loop], side hidden z8 at 346,290 [Impinge] [-]"},
+        {21, "front shown z5 at 525,290 [Hand_Burn] [-], back hidden z8 at 185,280 [-] [Stair_up_Quick loop], side hidden z8 at 525,290 [-] [Walk_EB loop]"},
+        {22, "front hidden z8 at 880,150 [-] [Stair_Down_Quick loop], back hidden z8 at 185,280 [-] [Stair_up_Quick loop], side shown z5 mirrored at 1400,200 [Slide] [-]"},
+        {23, "front shown z8 at 185,280 [Drop_To_Stair] [-], back hidden z8 at 201,464 [-] [Stair_up_Quick loop], side hidden z8 at 185,280 [-] [Walk_EB loop]"},
+        {24, "front hidden z8 at 100,85 [-] [Stair_Down_Quick loop], back hidden z8 at 525,290 [Stair_up_Quick loop] [-], side shown z8 at 50,85 [Idle_EB] [-]"},
+        {25, "front shown z8 at 200,110 [Bottle_Eating] [-], back hidden z8 at 525,290 [Stair_up_Quick loop] [-], side hidden z8 at 185,280 [-] [Walk_EB loop]"},
+        {26, "front shown z8 at 350,290 [Vertigo_Drop_Down loop] [-], back hidden z8 at 525,290 [Stair_up_Quick loop] [-], side hidden z8 at 346,290 [Impinge] [-]"},
+        {27, "front hidden z8 at 850,150 [-] [Stair_Down_Quick loop], back hidden z8 at 525,290 [Stair_up_Quick loop] [-], side shown z8 mirrored at 1400,200 [Slide] [-]"},
+        {28, "front shown z8 at 200,110 [Bottle_Eating] [-], back hidden z8 at 200,110 [Stair_up_Quick loop] [-], side hidden z8 at 200,110 [Walk_EB loop] [-]"},
+        {29, "front shown z8 at 525,290 [Hand_Burn] [-], back hidden z8 at 525,290 [Stair_up_Quick loop] [-], side hidden z8 at 525,290 [Walk_EB loop] [-]"},
+        {30, "front hidden z8 at 1350,200 [Idle] [-], back hidden z8 at 1350,200 [Stair_up_Quick loop] [-], side shown z8 at 1350,200 [Slide] [-]"},
 };
 
 // What each route leaves on the stage in the frame it opens its activity: which view shows,
@@ -314,6 +319,26 @@ TEST(RoomViewReturn, SeveralKeysApplyEveryChangeAndTheLastSpotWins) {
     EXPECT_EQ(again->currentSpot, 1);
     EXPECT_TRUE(again->puddle->isVisible());
     EXPECT_EQ(again->tableSprite->getContentSize(), eng::Size(300, 220));
+}
+
+// The writing side: the key each activity's completion writes is one this hub consumes, and
+// it places the panda at that activity's spot. A key renamed on one side only fails here.
+TEST(RoomViewReturn, TheKeyEachActivityWritesIsConsumedAndPlacesThePanda) {
+    const std::map<std::string, int> spotAfter = {{"BathroomView", 2}, {"DrinkView", 5},       {"GoodView", 4},
+                                                  {"OutDoorViewChain", 3}, {"StairView", 1}, {"TableView", 1}};
+    std::set<std::string> writers;
+    for (const ActivityProfile& p : activityProfiles()) {
+        if (!p.completionKey) continue;
+        SCOPED_TRACE(p.className);
+        writers.insert(p.className);
+        ASSERT_TRUE(spotAfter.count(p.className));
+        Hub h;
+        h.setKey(p.completionKey);
+        RoomView* hub = h.start();
+        EXPECT_EQ(hub->currentSpot, spotAfter.at(p.className));
+        expectConsumed(h, p.completionKey);
+    }
+    EXPECT_EQ(writers.size(), spotAfter.size());
 }
 
 TEST(RoomViewTouch, DragsMoveTheRoomOnlyWithinItsBounds) {

@@ -155,6 +155,8 @@ TEST_F(FrameTest, SqueezeAnimatesOncePerRequestKeepingTheTopEdge) {
         EXPECT_NEAR(a->convertToWorldSpace(Vec2(0, 768)).y, 768, 1e-3);
         EXPECT_LE(a->getNumberOfRunningActions(), 2u);  // the squeeze and the opening voice
         if (a->getScaleY() > 0.905f && a->getScaleY() < 0.995f) sawBetween = true;
+        // Linear over exactly half a second, 0.1 of the height in all.
+        EXPECT_NEAR(a->getScaleY(), 1.0 - 0.2 * (now() - start), 0.2 * screentest::kDt + 1e-4) << now() - start;
         frame();
     }
     EXPECT_TRUE(sawBetween);
