@@ -3,8 +3,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/actions/actions.h"
 #include "engine/input/menu.h"
@@ -183,6 +189,102 @@ TEST(RoomViewRoutes, EachRouteLeavesTheViewsAsListedWhenItOpens) {
     }
     for (const auto& [n, expected] : kLeftAtOpening) {
         EXPECT_EQ(seen[n], expected) << "route " << n;
+    }
+}
+
+namespace {
+
+// What a node shows in one frame: visible or not, z-order, the signs of its scales and, for a
+// skeleton, what tracks 0 and 1 play.
+std::string stageState(const eng::Node* n, const skel::SkeletonAnimation* v) {
+    std::string s = std::string(n->isVisible() ? "shown" : "hidden") + " z" + std::to_string(n->getLocalZOrder()) +
+                    (n->getScaleX() < 0 ? " -x" : "") + (n->getScaleY() < 0 ? " -y" : "");
+    if (v) s += " [" + track(v, 0) + "] [" + track(v, 1) + "]";
+    return s;
+}
+
+// Every change on the stage from the tap to the frame the activity opens, one line each:
+// the time since the tap, the node, and its new state; a jump of more than 20 units in one
+// frame is a placement and is written with where it lands.
+std::vector<std::string> stageEvents(const walk::Route& route) {
+    Hub h;
+    RoomView* hub = startAtSpot(h, route.fromSpot);
+    if (route.target == walk::Target::Puddle) hub->roomLayer->setPositionX(-600);
+    struct Watched {
+        const char* name;
+        eng::Node* node;
+        skel::SkeletonAnimation* skeleton;
+        std::string state;
+        Vec2 at;
+    };
+    std::vector<Watched> watched = {{"front", hub->frontPanda, hub->frontPanda, {}, {}},
+                                    {"back", hub->backPanda, hub->backPanda, {}, {}},
+                                    {"side", hub->sidePanda, hub->sidePanda, {}, {}},
+                                    {"bottle", hub->bottle, nullptr, {}, {}},
+                                    {"bottleShadow", hub->bottleShadow, nullptr, {}, {}}};
+    std::vector<std::string> out;
+    char line[200];
+    auto look = [&](double t, bool first) {
+        for (Watched& w : watched) {
+            const std::string state = stageState(w.node, w.skeleton);
+            const Vec2 at = w.node->getPosition();
+            if (first || state != w.state) {
+                std::snprintf(line, sizeof line, "%.3f %s %s", t, w.name, state.c_str());
+                out.push_back(line);
+            }
+            if (first || at.distance(w.at) > 20) {
+                std::snprintf(line, sizeof line, "%.3f %s at %.0f,%.0f", t, w.name, static_cast<double>(at.x),
+                              static_cast<double>(at.y));
+                out.push_back(line);
+            }
+            w.state = state;
+            w.at = at;
+        }
+    };
+    const size_t changesBefore = h.changes.size();
+    const double tappedAt = h.now();
+    look(0, true);
+    h.tap(h.onScreen(targetPoint(*hub, route.target)));
+    const double end = h.now() + routeindex::opensAfter(routeindex::row(route.number), fixtureLength) + 0.2;
+    while (h.changes.size() == changesBefore && h.now() < end) {
+        h.frame();
+        look(h.now() - tappedAt, false);
+    }
+    std::snprintf(line, sizeof line, "%.3f opens %s", h.now() - tappedAt,
+                  h.changes.size() > changesBefore ? h.changes.back().screen.c_str() : "nothing");
+    out.push_back(line);
+    return out;
+}
+
+}  // namespace
+
+// Frame by frame, every show, z-order, turn, animation and placement of the three views and
+// the bottle, for each route, against the recorded tests/hub/route_stages.txt. A difference
+// names the first line that changed; the run's own record is written beside the build for a
+// look (and, after a deliberate change of a route, to replace the recorded one).
+TEST(RoomViewRoutes, EachRoutePlaysItsRecordedStageEvents) {
+    const std::filesystem::path recorded = std::filesystem::path(__FILE__).parent_path() / "route_stages.txt";
+    std::string actual;
+    for (const walk::Route& route : walk::allRoutes()) {
+        actual += "route " + std::to_string(route.number) + "\n";
+        for (const std::string& l : stageEvents(route)) actual += "  " + l + "\n";
+    }
+    std::ofstream(std::filesystem::current_path() / "route_stages.actual.txt") << actual;
+    std::ifstream in(recorded);
+    ASSERT_TRUE(in) << recorded;
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (expected == actual) return;
+    std::istringstream a(actual), e(expected);
+    std::string al, el, route;
+    for (int n = 1;; ++n) {
+        const bool more = static_cast<bool>(std::getline(a, al)), moreExpected = static_cast<bool>(std::getline(e, el));
+        if (!more && !moreExpected) break;
+        if (al.rfind("route ", 0) == 0) route = al;
+        if (al != el) {
+            ADD_FAILURE() << "line " << n << " (" << route << "): expected \"" << el << "\", got \"" << al
+                          << "\"; the whole run is in " << (std::filesystem::current_path() / "route_stages.actual.txt");
+            break;
+        }
     }
 }
 
