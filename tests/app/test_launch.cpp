@@ -101,6 +101,25 @@ TEST_F(LaunchTest, StepsReachTheTraceInOrder) {
     }
 }
 
+// Each new surface resizes the frame, the first one launching the game; a surface that
+// reports no size (a zero or negative side) leaves the frame as it was.
+TEST_F(LaunchTest, EachSurfaceWithASizeResizesTheFrame) {
+    auto* director = eng::Director::getInstance();
+    rendererInit(800, 600);  // launches, unless an earlier test of this process already did
+    ASSERT_NE(AppDelegate::getInstance(), nullptr);
+    EXPECT_EQ(director->getFrameSize(), eng::Size(800, 600));
+    struct Row { int w, h; eng::Size frame; };
+    const Row rows[] = {
+        {0, 0, {800, 600}}, {0, 500, {800, 600}}, {500, 0, {800, 600}}, {-1, 500, {800, 600}},
+        {1, 1, {1, 1}},     {1280, 720, {1280, 720}},
+    };
+    for (const Row& r : rows) {
+        rendererInit(r.w, r.h);
+        EXPECT_EQ(director->getFrameSize(), r.frame) << r.w << " x " << r.h;
+    }
+    EXPECT_EQ(director->getWinSize(), eng::Size(1024, 768));
+}
+
 TEST_F(LaunchTest, AFirstSceneThatCannotBeMadeStillLeavesASceneRunning) {
     setFirstSceneFactory([]() -> eng::Scene* { return nullptr; });
     ASSERT_TRUE(app_.applicationDidFinishLaunching());

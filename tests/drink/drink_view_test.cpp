@@ -2,6 +2,7 @@
 // and a side skeleton without idle animations.
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "../screens/screen_harness.h"
 #include "activities/drink/drink_view.h"
@@ -157,6 +158,46 @@ TEST_F(DrinkTest, TheSteamAndTheHandFollowTheBlowAndTheSteamStopsWhenReady) {
     // The completion a second after ready hides the side panda.
     EXPECT_FALSE(drink->pandaSide->isVisible());
     input()->touchEnded(1, kInZone);
+}
+
+// The two kinds of voice, each one of three drawn at random, each step as long as its
+// recording, and no voice over another.
+TEST_F(DrinkTest, EachVoiceIsOneOfItsThreeAndLastsAsLongAsItsRecording) {
+    DrinkView* drink = start();
+    runFor(8.5);  // the opening sentence has ended
+    ASSERT_EQ(drink->getNumberOfRunningActions(), 0u);
+    struct Kind {
+        void (DrinkView::*say)();
+        std::map<std::string, double> voices;
+    };
+    const Kind kinds[] = {
+        {&DrinkView::RightAppreciation,
+         {{"NOW THE DRINK IS READY TO HAVE ENJOY IT .mp3", 3.5}, {"THAT WAS GREAT WORK .mp3", 1.6},
+          {"THAT'S RIGHT .mp3", 1.1}}},
+        {&DrinkView::WrongAppreciation,
+         {{"AW THAT WAS TOO HOT .mp3", 2.37}, {"BLOW SOME MORE .mp3", 1.17}, {"MAKE IT COOLER BY BLOWING IT .mp3", 2.4}}},
+    };
+    for (const Kind& kind : kinds) {
+        std::map<std::string, double> heard;
+        for (int i = 0; i < 24; ++i) {
+            trace.clear();
+            (drink->*kind.say)();
+            (drink->*kind.say)();  // the first still speaks: nothing more
+            runFor(3.6);
+            const auto said = lines("sound");
+            ASSERT_EQ(said.size(), 1u);
+            const auto stops = lines("sound_stop");
+            ASSERT_EQ(stops.size(), 1u);
+            heard[said[0].str("file")] = stops[0].t - said[0].t;
+        }
+        ASSERT_EQ(heard.size(), kind.voices.size());
+        for (const auto& [file, length] : kind.voices) {
+            ASSERT_TRUE(heard.count(file)) << file;
+            // Stamped at frame ends: up to two frames later than the recording.
+            EXPECT_GE(heard[file], length - 1e-3) << file;
+            EXPECT_LE(heard[file], length + 2 * screentest::kDt + 1e-3) << file;
+        }
+    }
 }
 
 }  // namespace
