@@ -226,6 +226,7 @@ TEST_F(FrameTest, HintFormsFollowTheirTimings) {
             EXPECT_EQ(a->hintHand->isVisible(), s.visible);
             if (s.scale) {
                 EXPECT_NEAR(a->hintHand->getScaleX(), *s.scale, 1e-4);
+                EXPECT_NEAR(a->hintHand->getScaleY(), *s.scale, 1e-4);
             }
         }
         TearDown();
@@ -233,11 +234,21 @@ TEST_F(FrameTest, HintFormsFollowTheirTimings) {
 }
 
 TEST_F(FrameTest, HandImageRotationAndHiding) {
-    BareActivity* chain = show(BareActivity::make("OutDoorViewChain"));
-    EXPECT_EQ(chain->hintHand->getTexture()->getName(), "Indication_Hand.png");
-    EXPECT_FLOAT_EQ(chain->hintHand->getRotation(), -30);
-    EXPECT_EQ(chain->hintHand->getLocalZOrder(), 1000);
-    EXPECT_EQ(chain->hintHand->getPosition(), Vec2(10000, 10000));
+    struct Hand { const char* activity; const char* image; float rotation; };
+    const Hand hands[] = {
+        {"BathroomView", "Indication_Hand.png", 0}, {"DrinkView", "RoundBlinkHand.png", 0},
+        {"GoodView", "RoundBlinkHand.png", 0},      {"OutDoorView", "RoundBlinkHand.png", 0},
+        {"OutDoorViewChain", "Indication_Hand.png", -30}, {"StairView", "Indication_Hand.png", 0},
+        {"TableView", "Indication_Hand.png", 0},
+    };
+    for (const Hand& h : hands) {
+        SCOPED_TRACE(h.activity);
+        BareActivity* a = show(BareActivity::make(h.activity));
+        EXPECT_EQ(a->hintHand->getTexture()->getName(), h.image);
+        EXPECT_FLOAT_EQ(a->hintHand->getRotation(), h.rotation);
+        EXPECT_EQ(a->hintHand->getLocalZOrder(), 1000);
+        EXPECT_EQ(a->hintHand->getPosition(), Vec2(10000, 10000));
+    }
 
     BareActivity* stairs = show(BareActivity::make("StairView"));
     stairs->ShowTappedHint(Vec2(10, 10));
