@@ -612,6 +612,31 @@ TEST(RoomViewStart, OnlyTheFirstHubOfTheProcessPans) {
     EXPECT_EQ(hub->roomLayer->getNumberOfRunningActions(), 0u);
 }
 
+// The room's drawing order by z-order: behind the panda (0 and 5), the panda's views (8), in
+// front of them (9) and the bathroom door's upper half (10); within a z-order, creation order.
+// The hub's buttons sit above the room.
+TEST(RoomViewStart, TheRoomIsDrawnInItsLayers) {
+    Hub h;
+    RoomView* hub = h.start();
+    std::map<int, std::string> layers;
+    for (const eng::Node* c : hub->roomLayer->getChildren()) layers[c->getLocalZOrder()] += c->getName() + " ";
+    const std::map<int, std::string> expected = {
+        {0, "bathroomBackground leftSideBackground roomBackground tableSprite clock stairDoor stairsSparkle lamp "
+            "pandaFrame teddy tv mouseHouse tableSparkle "},
+        {5, "bottleShadow bottle bottleSparkle frontDoor frontDoorUpper doorSparkle bathroomDoor bathTap puddle "
+            "puddleSparkle bird "},
+        {8, "frontPanda backPanda sidePanda "},
+        {9, "leftChairShadow leftChair rightChairShadow rightChair roundTableShadow roundTable cake glassShadow "
+            "glassBack glassShape2 glassShape glassFront cupSteam glassSparkle ballShadow ball "},
+        {10, "bathroomDoorUpper "},
+    };
+    EXPECT_EQ(layers, expected);
+    EXPECT_EQ(hub->buttonMenu->getLocalZOrder(), 100);
+    EXPECT_EQ(hub->buttonMenu->getParent(), hub);
+    EXPECT_EQ(hub->roomLayer->getParent(), hub);
+    EXPECT_LT(hub->roomLayer->getLocalZOrder(), 100);
+}
+
 TEST(RoomViewStart, TouchAfter1sAndTheBackKeyAfter3s) {
     Hub h;
     RoomView* hub = h.start();
