@@ -640,6 +640,10 @@ TEST(RoomViewStart, TheRoomIsDrawnInItsLayers) {
 TEST(RoomViewStart, TouchAfter1sAndTheBackKeyAfter3s) {
     Hub h;
     RoomView* hub = h.start();
+    // Set-up tells the host first: the screen for analytics, then the promotion's button hidden.
+    const size_t screen = h.traceFind({"\"host\"", "sendScreen", "Wardlebee_RoomView"});
+    ASSERT_NE(screen, std::string::npos);
+    EXPECT_NE(h.traceFind({"\"host\"", "hideMore"}, screen + 1), std::string::npos);
     h.tap(hub->glassFront->getPosition());
     EXPECT_EQ(hub->currentRoute, 0);
     h.back();
