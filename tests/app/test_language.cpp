@@ -119,6 +119,11 @@ TEST_F(LocalizedTextTest, LooksUpTheCurrentLanguageAtEachCall) {
     eng::SettingsStore::getInstance()->setIntegerForKey(kKeyMyMultiLanguageID, 19);
     EXPECT_STREQ(OrvikMultiLanguageString("PLAY"), "play-19");
     EXPECT_EQ(LanguageID, 19);
+    // The first and the last language of the table have their texts too.
+    for (int id : {0, 54}) {
+        eng::SettingsStore::getInstance()->setIntegerForKey(kKeyMyMultiLanguageID, id);
+        EXPECT_EQ(OrvikMultiLanguageString("PLAY"), "play-" + std::to_string(id));
+    }
     EXPECT_TRUE(logs_.empty());
 }
 
