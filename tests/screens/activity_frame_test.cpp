@@ -234,16 +234,18 @@ TEST_F(FrameTest, HintFormsFollowTheirTimings) {
 }
 
 TEST_F(FrameTest, HandImageRotationAndHiding) {
-    struct Hand { const char* activity; const char* image; float rotation; };
+    // Each activity's hand, and whether it carries its own completion popup.
+    struct Hand { const char* activity; const char* image; float rotation; bool popup; };
     const Hand hands[] = {
-        {"BathroomView", "Indication_Hand.png", 0}, {"DrinkView", "RoundBlinkHand.png", 0},
-        {"GoodView", "RoundBlinkHand.png", 0},      {"OutDoorView", "RoundBlinkHand.png", 0},
-        {"OutDoorViewChain", "Indication_Hand.png", -30}, {"StairView", "Indication_Hand.png", 0},
-        {"TableView", "Indication_Hand.png", 0},
+        {"BathroomView", "Indication_Hand.png", 0, true}, {"DrinkView", "RoundBlinkHand.png", 0, true},
+        {"GoodView", "RoundBlinkHand.png", 0, true},      {"OutDoorView", "RoundBlinkHand.png", 0, false},
+        {"OutDoorViewChain", "Indication_Hand.png", -30, true}, {"StairView", "Indication_Hand.png", 0, true},
+        {"TableView", "Indication_Hand.png", 0, true},
     };
     for (const Hand& h : hands) {
         SCOPED_TRACE(h.activity);
         BareActivity* a = show(BareActivity::make(h.activity));
+        EXPECT_EQ(a->levelCompleted != nullptr, h.popup);
         EXPECT_EQ(a->hintHand->getTexture()->getName(), h.image);
         EXPECT_FLOAT_EQ(a->hintHand->getRotation(), h.rotation);
         EXPECT_EQ(a->hintHand->getLocalZOrder(), 1000);

@@ -125,7 +125,9 @@ TEST_F(PanelTest, ShareWritesThePictureThenAsksTheHostAndPausesTwoSeconds) {
     panel->OpenSettingPanel();
     runFor(0.6);
 
+    const size_t tapsBefore = taps();
     tap(openSpot(5));
+    EXPECT_EQ(taps(), tapsBefore + 1) << "the press sounds";
     const int written = indexOf("file_written", "path", "Image_Save.png");
     const int asked = indexOf("host", "call", "SaveImageAndroidJNI");
     ASSERT_GE(written, 0);
