@@ -234,18 +234,23 @@ TEST_F(FrameTest, HintFormsFollowTheirTimings) {
 }
 
 TEST_F(FrameTest, HandImageRotationAndHiding) {
-    // Each activity's hand, and whether it carries its own completion popup.
-    struct Hand { const char* activity; const char* image; float rotation; bool popup; };
+    // Each activity's hand, whether it carries its own completion popup, and whether it has
+    // a panel of its own (all but the door chain, a stage over the door).
+    struct Hand { const char* activity; const char* image; float rotation; bool popup; bool panel; };
     const Hand hands[] = {
-        {"BathroomView", "Indication_Hand.png", 0, true}, {"DrinkView", "RoundBlinkHand.png", 0, true},
-        {"GoodView", "RoundBlinkHand.png", 0, true},      {"OutDoorView", "RoundBlinkHand.png", 0, false},
-        {"OutDoorViewChain", "Indication_Hand.png", -30, true}, {"StairView", "Indication_Hand.png", 0, true},
-        {"TableView", "Indication_Hand.png", 0, true},
+        {"BathroomView", "Indication_Hand.png", 0, true, true},
+        {"DrinkView", "RoundBlinkHand.png", 0, true, true},
+        {"GoodView", "RoundBlinkHand.png", 0, true, true},
+        {"OutDoorView", "RoundBlinkHand.png", 0, false, true},
+        {"OutDoorViewChain", "Indication_Hand.png", -30, true, false},
+        {"StairView", "Indication_Hand.png", 0, true, true},
+        {"TableView", "Indication_Hand.png", 0, true, true},
     };
     for (const Hand& h : hands) {
         SCOPED_TRACE(h.activity);
         BareActivity* a = show(BareActivity::make(h.activity));
         EXPECT_EQ(a->levelCompleted != nullptr, h.popup);
+        EXPECT_EQ(a->settingPanel != nullptr, h.panel);
         EXPECT_EQ(a->hintHand->getTexture()->getName(), h.image);
         EXPECT_FLOAT_EQ(a->hintHand->getRotation(), h.rotation);
         EXPECT_EQ(a->hintHand->getLocalZOrder(), 1000);
