@@ -22,7 +22,7 @@
 #include "engine/sprites/sprite.h"
 #include "hub/room_view.h"
 #include "platform/desktop/desktop_window.h"
-#include "platform/headless/game_setup.h"
+#include "platform/common/game_setup.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // wardlebee: the desktop game window, or with --headless the scripted virtual-time runner.
 #include <cstdio>
 
-#include "platform/headless/options.h"
+#include "platform/common/options.h"
 #include "platform/headless/runner.h"
 #ifdef WARDLEBEE_HAVE_DESKTOP
 #include "app/application.h"
 #include "app/main_thread.h"
 #include "platform/desktop/desktop_window.h"
-#include "platform/headless/game_setup.h"
+#include "platform/common/game_setup.h"
 #include "platform/message_box_sdl.h"
 #endif
 
