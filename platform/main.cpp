@@ -5,7 +5,6 @@
 #include "platform/headless/runner.h"
 #ifdef WARDLEBEE_HAVE_DESKTOP
 #include "app/application.h"
-#include "app/main_thread.h"
 #include "platform/desktop/desktop_window.h"
 #include "platform/common/game_setup.h"
 #include "platform/message_box_sdl.h"
@@ -34,11 +33,7 @@ int runWindow(const platform::Options& options) {
     config.onSurfaceRecreated = [](int w, int h) { rendererInit(w, h); };
     config.onBackground = [] { appEnterBackground(); };
     config.onForeground = [] { appEnterForeground(); };
-    // The window runs the director's frames; what the host's threads queued runs beside them.
-    config.onFrame = [](double) {
-        runMainThreadTasks();
-        return true;
-    };
+    config.step = appFrame;
     return desktop::runDesktopWindow(config);
 #else
     (void)options;
