@@ -17,7 +17,6 @@ namespace {
 // Created by the first surface; lives until the process ends.
 AppDelegate* g_app = nullptr;
 SceneFactory g_firstScene;
-std::function<void()> g_rebuildDrawingState;
 
 constexpr float kDesignWidth = 1024;
 constexpr float kDesignHeight = 768;
@@ -98,7 +97,6 @@ void AppDelegate::applicationWillEnterForeground() {
 int AppDelegate::getDeviceLanguageIndex() const { return deviceLanguageIndex(); }
 
 void setFirstSceneFactory(SceneFactory factory) { g_firstScene = std::move(factory); }
-void setDrawingStateRebuild(std::function<void()> rebuild) { g_rebuildDrawingState = std::move(rebuild); }
 
 void rendererInit(int widthPx, int heightPx) {
     auto* director = eng::Director::getInstance();
@@ -109,8 +107,7 @@ void rendererInit(int widthPx, int heightPx) {
         g_app->applicationDidFinishLaunching();
         return;
     }
-    // The drawing context was lost and made again: only the renderer's state is rebuilt.
-    if (g_rebuildDrawingState) g_rebuildDrawingState();
+    // The drawing context was lost and made again: the game's state stays as it was.
     eng::NotificationCenter::getInstance()->postNotification("event_come_to_foreground");
 }
 

@@ -2,9 +2,12 @@
 // a device, the desktop window, the headless runner), all on the main thread.
 //
 //   rendererInit   each time a drawing surface is created: the first time it creates the
-//                  application object and runs the launch sequence; later times rebuild the
-//                  drawing state and post "event_come_to_foreground" once.
+//                  application object and runs the launch sequence; later times post
+//                  "event_come_to_foreground" once (the front end that owns a drawing
+//                  device rebuilds what it held itself: the window uploads its pictures anew).
 //   appFrame       one frame: work queued by the host's threads, then the director's frame.
+//                  The one frame driver: the window, the headless runner and the JNI side
+//                  each call it once a frame.
 //   appEnterBackground / appEnterForeground   the two life-cycle operations.
 #pragma once
 
@@ -34,9 +37,6 @@ public:
 // The scene the launch sequence runs first: the splash, or the screen --scene names. The
 // front end installs it before the first surface.
 void setFirstSceneFactory(SceneFactory factory);
-// What a re-created surface rebuilds in the renderer (cached textures, shaders); the front
-// end that owns the renderer installs it.
-void setDrawingStateRebuild(std::function<void()> rebuild);
 
 void rendererInit(int widthPx, int heightPx);
 void appFrame(float dt);

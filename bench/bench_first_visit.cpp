@@ -19,7 +19,7 @@
 #include "engine/scene/scene.h"
 #include "engine/services/write_behind.h"
 #include "engine/sprites/texture.h"
-#include "platform/headless/game_setup.h"
+#include "platform/common/game_setup.h"
 #include "platform/scene_table.h"
 
 namespace {

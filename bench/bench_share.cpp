@@ -16,7 +16,7 @@
 #include "engine/services/file_utils.h"
 #include "engine/services/write_behind.h"
 #include "engine/sprites/texture.h"
-#include "platform/headless/game_setup.h"
+#include "platform/common/game_setup.h"
 
 namespace {
 

@@ -16,13 +16,12 @@
 #include <sstream>
 
 #include "app/application.h"
-#include "app/main_thread.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "engine/sprites/sprite.h"
 #include "hub/room_view.h"
 #include "platform/desktop/desktop_window.h"
-#include "platform/headless/game_setup.h"
+#include "platform/common/game_setup.h"
 
 namespace {
 
@@ -81,8 +80,8 @@ void BM_WindowHubRouteAndFirstVisit(benchmark::State& state) {
         cfg.frameStatsPath = statsPath;
         cfg.onFirstSurface = [](int w, int h) { rendererInit(w, h); };
         int frame = 0;
+        cfg.step = appFrame;
         cfg.onFrame = [&](double elapsed) {
-            runMainThreadTasks();
             if (clickFrame < 0 && elapsed >= kClickAt) {
                 if (RoomView* hub = runningHub(); hub && hub->glassFront) {
                     clickAt = hub->roomLayer->convertToWorldSpace(hub->glassFront->getPosition());

@@ -1,13 +1,12 @@
 // wardlebee: the desktop game window, or with --headless the scripted virtual-time runner.
 #include <cstdio>
 
-#include "platform/headless/options.h"
+#include "platform/common/options.h"
 #include "platform/headless/runner.h"
 #ifdef WARDLEBEE_HAVE_DESKTOP
 #include "app/application.h"
-#include "app/main_thread.h"
 #include "platform/desktop/desktop_window.h"
-#include "platform/headless/game_setup.h"
+#include "platform/common/game_setup.h"
 #include "platform/message_box_sdl.h"
 #endif
 
@@ -34,11 +33,7 @@ int runWindow(const platform::Options& options) {
     config.onSurfaceRecreated = [](int w, int h) { rendererInit(w, h); };
     config.onBackground = [] { appEnterBackground(); };
     config.onForeground = [] { appEnterForeground(); };
-    // The window runs the director's frames; what the host's threads queued runs beside them.
-    config.onFrame = [](double) {
-        runMainThreadTasks();
-        return true;
-    };
+    config.step = appFrame;
     return desktop::runDesktopWindow(config);
 #else
     (void)options;

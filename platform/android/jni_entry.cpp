@@ -32,69 +32,24 @@ namespace {
 
 JavaVM* g_vm = nullptr;
 
-// A Java string's characters; empty for null.
-std::string fromJava(JNIEnv* env, jstring s) {
-    if (!s) return {};
-    const char* chars = env->GetStringUTFChars(s, nullptr);
-    if (!chars) {
-        clearJavaException(env);
-        return {};
-    }
-    std::string out = chars;
-    env->ReleaseStringUTFChars(s, chars);
-    return out;
-}
-
-// Calls a static String-returning method without arguments or with one String argument.
-std::string callStaticString(JNIEnv* env, const char* cls, const char* method, const char* sig,
-                             const char* arg) {
-    std::string out;
-    jclass c = env->FindClass(cls);
-    if (!c) {
-        clearJavaException(env);
-        return out;
-    }
-    jmethodID id = env->GetStaticMethodID(c, method, sig);
-    if (id) {
-        jstring jarg = arg ? env->NewStringUTF(arg) : nullptr;
-        jvalue v;
-        v.l = jarg;
-        auto result = static_cast<jstring>(env->CallStaticObjectMethodA(c, id, arg ? &v : nullptr));
-        if (!clearJavaException(env) && result) out = fromJava(env, result);
-        if (result) env->DeleteLocalRef(result);
-        if (jarg) env->DeleteLocalRef(jarg);
-    }
-    clearJavaException(env);
-    env->DeleteLocalRef(c);
-    return out;
-}
-
 std::string systemProperty(JNIEnv* env, const char* name) {
-    return callStaticString(env, "java/lang/System", "getProperty",
-                            "(Ljava/lang/String;)Ljava/lang/String;", name);
+    return callStaticString(env, "java/lang/System", "getProperty", "(Ljava/lang/String;)Ljava/lang/String;", name);
 }
 
 // The device language as the Java side sees it ("de", "en", ...).
 std::string javaLanguageCode(JNIEnv* env) {
-    std::string code;
-    jclass locale = env->FindClass("java/util/Locale");
-    if (!locale) {
-        clearJavaException(env);
-        return code;
-    }
-    jmethodID getDefault = env->GetStaticMethodID(locale, "getDefault", "()Ljava/util/Locale;");
-    jmethodID getLanguage = env->GetMethodID(locale, "getLanguage", "()Ljava/lang/String;");
-    if (getDefault && getLanguage) {
-        jobject current = env->CallStaticObjectMethod(locale, getDefault);
-        if (!clearJavaException(env) && current) {
-            auto lang = static_cast<jstring>(env->CallObjectMethod(current, getLanguage));
-            if (!clearJavaException(env) && lang) code = fromJava(env, lang);
-            if (lang) env->DeleteLocalRef(lang);
-        }
+    JavaClass locale(env, "java/util/Locale");
+    if (!locale) return {};
+    jmethodID getDefault = staticMethodOf(env, locale.get(), "getDefault", "()Ljava/util/Locale;");
+    jmethodID getLanguage = methodOf(env, locale.get(), "getLanguage", "()Ljava/lang/String;");
+    if (!getDefault || !getLanguage) return {};
+    jobject current = env->CallStaticObjectMethod(locale.get(), getDefault);
+    if (clearJavaException(env) || !current) {
         if (current) env->DeleteLocalRef(current);
+        return {};
     }
-    clearJavaException(env);
-    env->DeleteLocalRef(locale);
+    std::string code = callString(env, current, getLanguage);
+    env->DeleteLocalRef(current);
     return code;
 }
 
@@ -185,7 +140,7 @@ JNIEXPORT void JNICALL Java_org_wardlebee_engine_EngineRenderer_nativeKeyBack(JN
 
 JNIEXPORT void JNICALL Java_org_wardlebee_game_NativeBridge_ScaleMyView(JNIEnv* env, jclass, jstring text) {
     if (!text) return;
-    std::string s = fromJava(env, text);
+    std::string s = stringFromJava(env, text);
     NativeCallbacks::ScaleMyView(s.c_str());
 }
 
@@ -215,20 +170,18 @@ struct NativeMethod {
 // them still gets those; `what` names the class's role in the log lines.
 template <size_t N>
 void registerOnClass(JNIEnv* env, const std::string& className, const NativeMethod (&methods)[N], const char* what) {
-    jclass cls = env->FindClass(className.c_str());
+    JavaClass cls(env, className.c_str());
     if (!cls) {
-        clearJavaException(env);
         eng::log("%s class %s not found: nothing is registered on it", what, className.c_str());
         return;
     }
     for (const NativeMethod& m : methods) {
         JNINativeMethod method{const_cast<char*>(m.name), const_cast<char*>(m.signature), m.function};
-        if (env->RegisterNatives(cls, &method, 1) != JNI_OK) {
+        if (env->RegisterNatives(cls.get(), &method, 1) != JNI_OK) {
             clearJavaException(env);
             eng::log("%s class %s does not declare %s", what, className.c_str(), m.name);
         }
     }
-    env->DeleteLocalRef(cls);
 }
 
 template <class F>

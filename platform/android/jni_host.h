@@ -37,3 +37,34 @@ private:
 JNIEnv* jniEnvFor(JavaVM* vm);
 // Clears a pending Java exception; true when there was one.
 bool clearJavaException(JNIEnv* env);
+
+// The call helpers every native call into Java goes through: a lookup that fails leaves no
+// exception pending and gives null.
+
+// A class by path ("java/lang/System"), its local reference deleted when this goes.
+class JavaClass {
+public:
+    JavaClass(JNIEnv* env, const char* path);
+    ~JavaClass();
+    JavaClass(const JavaClass&) = delete;
+    JavaClass& operator=(const JavaClass&) = delete;
+
+    jclass get() const { return cls_; }
+    explicit operator bool() const { return cls_ != nullptr; }
+
+private:
+    JNIEnv* env_;
+    jclass cls_;
+};
+
+jmethodID staticMethodOf(JNIEnv* env, jclass cls, const char* name, const char* signature);
+jmethodID methodOf(JNIEnv* env, jclass cls, const char* name, const char* signature);
+
+// A Java string's characters; empty for null.
+std::string stringFromJava(JNIEnv* env, jstring s);
+// Calls a static String-returning method that takes no arguments (arg null) or one String;
+// empty when the class or method is missing, the call throws or returns null.
+std::string callStaticString(JNIEnv* env, const char* cls, const char* method, const char* signature,
+                             const char* arg);
+// The same for an instance method without arguments.
+std::string callString(JNIEnv* env, jobject object, jmethodID method);

@@ -192,7 +192,8 @@ public:
             const auto frameStart = Clock::now();
             const float dt = std::clamp(std::chrono::duration<float>(frameStart - lastStart).count(), 0.0f, 0.25f);
             lastStart = frameStart;
-            director->mainLoop(dt);
+            if (cfg_.step) cfg_.step(dt);
+            else director->mainLoop(dt);
             list_.clear();
             director->visit(list_);
             renderer_->setDesignSize(director->getWinSize());

@@ -30,6 +30,10 @@ struct DesktopConfig {
     std::function<void(int width, int height)> onSurfaceRecreated;
     std::function<void()> onBackground;
     std::function<void()> onForeground;
+    // The game's frame, once per frame before the scene is drawn: the front ends' one frame
+    // driver (appFrame), so the host's queued work runs at the same point as on a device.
+    // Left empty, the window runs the director's frame alone (a scene shown without the game).
+    std::function<void(float dt)> step;
     // Called once per frame after the scene is drawn, before it is shown; return false to quit.
     std::function<bool(double seconds)> onFrame;
 

@@ -22,8 +22,8 @@
 #include "engine/scene/dump.h"
 #include "engine/services/message_box.h"
 #include "platform/headless/anim_trace.h"
-#include "platform/headless/game_setup.h"
-#include "platform/headless/quote.h"
+#include "platform/common/game_setup.h"
+#include "platform/common/quote.h"
 #include "platform/headless/script.h"
 #ifdef WARDLEBEE_HAVE_SDL
 #include "engine/render/renderer_sdl.h"

@@ -14,7 +14,7 @@
 // which the new scene runs alone (after its fade).
 #pragma once
 
-#include "platform/headless/options.h"
+#include "platform/common/options.h"
 
 namespace platform {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/headless/limits.h"
-#include "platform/headless/quote.h"
+#include "platform/common/limits.h"
+#include "platform/common/quote.h"
 
 namespace platform {
 namespace {

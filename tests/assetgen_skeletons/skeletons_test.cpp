@@ -15,12 +15,10 @@
 #include "tools/assetgen/skeletons/skeletons.h"
 #include "tools/assets/manifest.h"
 
-#ifdef WARDLEBEE_HAVE_SKELETON_RUNTIME
 #include "engine/base/log.h"
 #include "skeleton/animation.h"
 #include "skeleton/atlas.h"
 #include "skeleton/skeleton_json.h"
-#endif
 
 namespace {
 
@@ -290,7 +288,6 @@ TEST(AtlasPacking, RegionsDoNotOverlapAndFitThePage) {
     EXPECT_EQ(skelgen::packRegions({{"huge", 5000, 10, {}}}).width, 0);
 }
 
-#ifdef WARDLEBEE_HAVE_SKELETON_RUNTIME
 // The game's own runtime reads every committed skeleton without a word of complaint and sees
 // the manifest's animations at their durations, its slots and the default skin.
 TEST(SkeletonPack, GameRuntimeLoadsEveryCommittedSkeleton) {
@@ -315,7 +312,6 @@ TEST(SkeletonPack, GameRuntimeLoadsEveryCommittedSkeleton) {
     eng::setLogSink({});
     EXPECT_TRUE(complaints.empty()) << complaints.front();
 }
-#endif
 
 // WARDLEBEE_SKELETON_SHEETS=DIR writes a contact sheet per skeleton (every animation in five
 // poses), for looking at the art; it checks nothing.

@@ -9,9 +9,7 @@
 #include "engine/services/value.h"
 #include "tools/assets/manifest.h"
 #include "tools/assets/pack_check.h"
-#ifdef WARDLEBEE_HAVE_PARTICLES
 #include "engine/particles/particle_system.h"
-#endif
 
 namespace {
 
@@ -56,14 +54,12 @@ TEST(CommittedPack, PropertyListsLoadWithoutComplaint) {
         LogCapture log;
         eng::Value v = eng::parsePlist(readPackFile(e->name), e->name);
         EXPECT_EQ(v.getType(), eng::Value::Type::Dict) << e->name;
-#ifdef WARDLEBEE_HAVE_PARTICLES
         if (e->kind == manifest::Kind::Particle) {
             eng::ParticleConfig c = eng::particleConfigFromValueMap(v.asValueMap(), e->name);
             EXPECT_GT(c.maxParticles, 0) << e->name;
             EXPECT_FALSE(c.textureFileName.empty()) << e->name;
             EXPECT_TRUE(m.find(c.textureFileName)) << e->name << " names " << c.textureFileName;
         }
-#endif
         EXPECT_TRUE(log.lines.empty()) << e->name << ": " << log.lines.front();
     }
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/options.h"
+#include "platform/common/options.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

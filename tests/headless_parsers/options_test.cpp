@@ -1,4 +1,4 @@
-#include "platform/headless/options.h"
+#include "platform/common/options.h"
 
 #include <gtest/gtest.h>
 

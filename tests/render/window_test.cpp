@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/render/renderer_sdl.h"
@@ -150,6 +151,37 @@ TEST(Window, OpensDrawsScreenshotsAndQuits) {
     EXPECT_EQ(img.width, 640);
     EXPECT_EQ(img.height, 480);
     EXPECT_TRUE(notBlank(img));
+}
+
+// The game's frame driver, when given, is the window's whole step: called once a frame before
+// the frame is drawn and onFrame runs, with the frame's dt, and the window does not run the
+// director's frame besides it.
+TEST(Window, AGivenStepRunsOncePerFrameInsteadOfTheDirectorsFrame) {
+    REQUIRE_DISPLAY();
+    Director::getInstance()->reset();
+    desktop::DesktopConfig cfg = showcaseWindow(320, 240, 0.4, "step");
+    std::vector<char> order;
+    float sumDt = 0, worstDt = 0;
+    cfg.step = [&](float dt) {
+        order.push_back('s');
+        sumDt += dt;
+        worstDt = std::max(worstDt, dt);
+    };
+    cfg.onFrame = [&](double) {
+        order.push_back('f');
+        return true;
+    };
+    desktop::DesktopRunStats stats;
+    ASSERT_EQ(desktop::runDesktopWindow(cfg, &stats), 0);
+    const double directorTime = Director::getInstance()->getTotalTime();
+    Director::getInstance()->reset();
+    std::filesystem::remove(cfg.screenshotPath);
+    ASSERT_GT(stats.frames, 3);
+    ASSERT_EQ(order.size(), size_t(2 * stats.frames));
+    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i % 2 ? 'f' : 's') << i;
+    EXPECT_EQ(directorTime, 0.0);
+    EXPECT_GT(sumDt, 0.2f);
+    EXPECT_LE(worstDt, 0.25f);
 }
 
 // A lost drawing device (SDL_RENDER_DEVICE_RESET) takes every uploaded picture with it: the

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/headless/options.h"
+#include "platform/common/options.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include "engine/actions/actions.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
-#include "engine_support.h"
+#include "../skeleton/engine_support.h"
 #include "skeleton/animation.h"
 #include "skeleton/skeleton_animation.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/skeleton_cache.h"
-#include "engine_support.h"
+#include "../skeleton/engine_support.h"
 #include "skeleton/animation.h"
 #include "skeleton/skeleton_animation.h"
 

@@ -1,4 +1,4 @@
-#include "platform/headless/game_setup.h"
+#include "platform/common/game_setup.h"
 
 #include <filesystem>
 #include <memory>
@@ -11,7 +11,7 @@
 #include "engine/services/device.h"
 #include "engine/services/random.h"
 #include "engine/services/settings_store.h"
-#include "platform/headless/quote.h"
+#include "platform/common/quote.h"
 #include "platform/scene_table.h"
 
 namespace platform {

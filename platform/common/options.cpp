@@ -1,4 +1,4 @@
-#include "platform/headless/options.h"
+#include "platform/common/options.h"
 
 #include <cctype>
 #include <charconv>
@@ -8,8 +8,8 @@
 #include <functional>
 #include <set>
 
-#include "platform/headless/limits.h"
-#include "platform/headless/quote.h"
+#include "platform/common/limits.h"
+#include "platform/common/quote.h"
 
 namespace platform {
 namespace {
