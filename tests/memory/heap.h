@@ -15,8 +15,9 @@
 #endif
 
 #if defined(WARDLEBEE_ASAN)
-#include <sanitizer/allocator_interface.h>
 #include <sanitizer/lsan_interface.h>
+// The sanitizer runtime's count of live heap bytes (gcc ships no header declaring it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace memtest {
