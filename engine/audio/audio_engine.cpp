@@ -55,8 +55,9 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop) {
     trace::emit("sound", {{"file", file}, {"id", id}, {"loop", loop}, {"volume", forTrace(effectsVolume_)}});
     std::string path = FileUtils::getInstance()->fullPathForFilename(file);
     if (path.empty()) {
-        // A silent sound: the game holds an id like any other and goes on unchanged.
-        assertLog("missing sound \"%s\"", file.c_str());
+        // A silent sound: the game holds an id like any other and goes on unchanged. Reported
+        // once: a voice or a splash may play every few seconds.
+        if (firstReport("sound:" + file)) assertLog("missing sound \"%s\"", file.c_str());
         effects_[id] = {0, loop};
         return id;
     }
@@ -82,7 +83,7 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     trace::emit("music", {{"file", file}, {"loop", loop}});
     std::string path = FileUtils::getInstance()->fullPathForFilename(file);
     if (path.empty()) {
-        assertLog("missing music \"%s\"", file.c_str());
+        if (firstReport("sound:" + file)) assertLog("missing music \"%s\"", file.c_str());
         return;
     }
     backend_->playMusic(path, loop);

@@ -168,7 +168,9 @@ Texture2D* resolveTexture(const ParticleConfig& c, const std::string& dir, const
             TextureCache::getInstance()->addTexture(key, t);
             return t;
         }
-    } else if (isPlainRelativeName(file)) {
+    } else if (isPlainRelativeName(file) && firstReport("picture:" + file)) {
+        // Once per picture, however many emitters ask for it (and under the key a sprite's
+        // missing picture uses).
         assertLog("particles %s: texture \"%s\" is missing", name.c_str(), file.c_str());
     }
     return defaultParticleTexture();

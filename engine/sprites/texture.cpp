@@ -1,6 +1,9 @@
 #include "engine/sprites/texture.h"
 
 #include <png.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -169,7 +172,17 @@ bool encodePng(const uint8_t* rgba, int width, int height, bool withAlpha, std::
 // ---- TextureCache -----------------------------------------------------------------------
 
 TextureCache* TextureCache::getInstance() {
-    static TextureCache* cache = new TextureCache();
+    static TextureCache* cache = [] {
+#if defined(__GLIBC__)
+        // Pictures are megabytes each and come and go with screens. glibc raises its mapping
+        // threshold each time a mapped block is freed, so after the first screen change the
+        // pictures land in the heap, where the holes they leave are never given back: a long
+        // session's resident set creeps up by megabytes. A fixed threshold keeps every picture
+        // in a mapping of its own, returned to the system when the picture goes.
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+        return new TextureCache();
+    }();
     return cache;
 }
 
@@ -330,7 +343,15 @@ int TextureCache::decodeAhead(Clock::time_point deadline) {
 }
 
 Texture2D* TextureCache::addImage(const std::string& assetName) {
-    if (auto it = textures_.find(assetName); it != textures_.end()) return it->second.get();
+    if (auto it = textures_.find(assetName); it != textures_.end()) {
+        Texture2D* hit = it->second.get();
+        hit->lastCacheUse_ = ++useClock_;
+        // Held until the end of the frame, so that decoding the caller's next picture cannot
+        // trim this one away before the caller has attached it.
+        hit->retain();
+        hit->autorelease();
+        return hit;
+    }
     Texture2D* tex = nullptr;
     std::vector<uint8_t> bytes;
     int headerW = 0, headerH = 0;
@@ -358,8 +379,28 @@ Texture2D* TextureCache::addImage(const std::string& assetName) {
     }
     // A broken name keeps its placeholder, so it is reported once.
     if (!tex) tex = Texture2D::createPlaceholder(64, 64, assetName);
+    tex->lastCacheUse_ = ++useClock_;
     textures_[assetName] = tex;
+    trimUnused();
     return tex;
+}
+
+void TextureCache::trimUnused() {
+    // Only the cache's own reference left: no sprite, atlas, renderer or pending decode has it.
+    auto unused = [](const RefPtr<Texture2D>& t) { return t->getReferenceCount() == 1; };
+    auto bytes = [](const Texture2D& t) { return static_cast<size_t>(t.width_) * static_cast<size_t>(t.height_) * 4; };
+    size_t unusedBytes = 0;
+    for (const auto& [name, tex] : textures_)
+        if (unused(tex)) unusedBytes += bytes(*tex);
+    while (unusedBytes > unusedBudget_) {
+        auto oldest = textures_.end();
+        for (auto it = textures_.begin(); it != textures_.end(); ++it)
+            if (unused(it->second) && (oldest == textures_.end() || it->second->lastCacheUse_ < oldest->second->lastCacheUse_))
+                oldest = it;
+        if (oldest == textures_.end()) break;
+        unusedBytes -= bytes(*oldest->second);
+        textures_.erase(oldest);
+    }
 }
 
 void TextureCache::addTexture(const std::string& key, Texture2D* tex) {

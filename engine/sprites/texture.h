@@ -67,6 +67,7 @@ private:
     mutable bool opaque_ = false;
     std::string name_;
     bool placeholder_ = false;
+    uint64_t lastCacheUse_ = 0;  // the cache's clock when it last handed this picture out
 };
 
 // Decodes PNG bytes; false (and nothing allocated beyond limits) on anything malformed.
@@ -106,12 +107,23 @@ public:
     void addTexture(const std::string& key, Texture2D* tex);
     Texture2D* getTextureForKey(const std::string& key) const;
     void removeAllTextures();
+    // Pictures no screen holds any more stay cached (a screen visited again opens at once)
+    // up to this many bytes of pixels; past it, the ones unused longest are dropped. Checked
+    // whenever a picture is decoded, so a long session holds what its screens show plus this.
+    static constexpr size_t kDefaultUnusedBudget = 24u << 20;
+    void setUnusedBudget(size_t bytes) { unusedBudget_ = bytes; }
+    size_t unusedBudget() const { return unusedBudget_; }
+    // Drops the least recently used pictures that nothing but the cache holds, until those
+    // left weigh at most the budget.
+    void trimUnused();
 
 private:
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
     bool decodeAhead_ = false;
     std::deque<RefPtr<Texture2D>> pending_;
     std::unique_ptr<RowDecoder> rows_;  // the front picture's decoding under way, if any
+    size_t unusedBudget_ = kDefaultUnusedBudget;
+    uint64_t useClock_ = 0;
 };
 
 }  // namespace eng

@@ -161,6 +161,7 @@ public:
     }
     void TearDown() override {
         setLogSink(nullptr);
+        TextureCache::getInstance()->setUnusedBudget(TextureCache::kDefaultUnusedBudget);
         TextureCache::getInstance()->removeAllTextures();
         FileUtils::getInstance()->setAssetRoot(oldRoot);
         fs::remove_all(dir);
@@ -174,6 +175,44 @@ public:
     std::string oldRoot;
     std::vector<std::string> asserts;
 };
+
+// A long session holds what its screens show plus a bounded reserve of pictures no screen
+// holds, the ones unused longest going first; a held picture is never dropped, however old.
+TEST_F(PictureTest, PicturesNothingHoldsAreDroppedLeastRecentlyUsedFirstPastTheBudget) {
+    auto* cache = TextureCache::getInstance();
+    for (const char* name : {"p1.png", "p2.png", "p3.png", "p4.png", "p5.png"}) write(name, pngOf(10, 10, {9, 9, 9, 255}));
+    cache->setUnusedBudget(2 * 10 * 10 * 4);  // two of them
+    auto present = [&](const char* name) { return cache->getTextureForKey(name) != nullptr; };
+
+    RefPtr<Sprite> held(Sprite::create("p1.png"));  // the oldest, but on screen
+    cache->addImage("p2.png");
+    cache->addImage("p3.png");
+    AutoreleasePool::drain();
+    cache->addImage("p2.png");  // used again: p3 is now the one unused longest
+    AutoreleasePool::drain();
+    cache->addImage("p4.png");  // fresh, held by this frame until the drain
+    EXPECT_TRUE(present("p2.png") && present("p3.png") && present("p4.png")) << "two unused is the budget exactly";
+    AutoreleasePool::drain();
+    cache->addImage("p5.png");  // p2, p3, p4 unused: one too many
+    EXPECT_FALSE(present("p3.png"));
+    EXPECT_TRUE(present("p1.png") && present("p2.png") && present("p4.png") && present("p5.png"));
+    // A dropped picture comes back from its file on the next use.
+    EXPECT_EQ(cache->addImage("p3.png")->getPixelsWide(), 10);
+    EXPECT_TRUE(asserts.empty());
+
+    // A picture handed out this frame survives the decoding of the next one, even with no
+    // reserve at all: the caller has not attached it yet.
+    cache->setUnusedBudget(0);
+    AutoreleasePool::drain();
+    Texture2D* justHanded = cache->addImage("p2.png");
+    cache->addImage("p4.png");
+    EXPECT_EQ(cache->getTextureForKey("p2.png"), justHanded);
+    EXPECT_TRUE(present("p1.png"));
+    AutoreleasePool::drain();
+    cache->trimUnused();
+    EXPECT_FALSE(present("p2.png") || present("p3.png") || present("p4.png") || present("p5.png"));
+    EXPECT_TRUE(present("p1.png"));
+}
 
 TEST_F(PictureTest, SpriteTakesItsSizeFromThePictureAndFollowsASwap) {
     Sprite* s = Sprite::create("red 10x20.png");

@@ -53,7 +53,8 @@ TEST_F(AudioTest, IdsAreUniqueAndNeverZeroEvenForMissingFiles) {
             EXPECT_TRUE(ids.insert(id).second) << "id " << id << " handed out twice";
         }
     }
-    EXPECT_EQ(cap.asserts.size(), 50u);
+    // One line for the missing file, however often it is played.
+    ASSERT_EQ(cap.asserts.size(), 1u);
     EXPECT_EQ(cap.asserts[0], "missing sound \"missing.mp3\"");
     EXPECT_EQ(rec->playingCount(), 50u) << "missing files reach no backend";
 }

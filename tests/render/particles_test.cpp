@@ -230,6 +230,10 @@ TEST_F(Particles, MissingOrBrokenFileGivesAnInertSystem) {
     logs_.clear();
     ParticleSystem::create("fx/also-missing.plist");
     EXPECT_EQ(logs_, std::vector<std::string>{"property list fx/also-missing.plist: missing"});
+    // A missing particle picture is named once, however many systems ask for it.
+    logs_.clear();
+    for (int i = 0; i < 3; ++i) load(with(burstFile(), "textureImageData", ""), "fx/spark-less.plist");
+    EXPECT_EQ(logs_, std::vector<std::string>{"particles fx/spark-less.plist: texture \"spark.png\" is missing"});
 }
 
 TEST_F(Particles, DefaultDotIsSoftAndWhite) {

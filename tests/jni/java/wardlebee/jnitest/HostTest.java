@@ -9,6 +9,8 @@ import java.util.Arrays;
 import java.util.Comparator;
 import java.util.List;
 import java.util.Locale;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.atomic.AtomicInteger;
 import java.util.stream.Stream;
 import org.wardlebee.engine.EngineRenderer;
 import org.wardlebee.game.NativeBridge;
@@ -16,7 +18,7 @@ import org.wardlebee.game.NativeBridge;
 /**
  * A Java host driving the game library through JNI, as the device's activity and renderer do.
  *
- * Usage: HostTest full|missing|bridge|shipped GAME_LIBRARY PROBE_LIBRARY|-
+ * Usage: HostTest full|missing|bridge|shipped|threads GAME_LIBRARY PROBE_LIBRARY|-
  * (the data folder, the asset pack and the class paths come as -Dwardlebee.* properties).
  */
 public final class HostTest {
@@ -25,7 +27,7 @@ public final class HostTest {
 
     public static void main(String[] args) throws Exception {
         if (args.length != 3) {
-            System.err.println("usage: HostTest full|missing|bridge|shipped GAME_LIBRARY PROBE_LIBRARY|-");
+            System.err.println("usage: HostTest full|missing|bridge|shipped|threads GAME_LIBRARY PROBE_LIBRARY|-");
             System.exit(2);
         }
         emptyFolder(Paths.get(System.getProperty("wardlebee.data")));
@@ -42,6 +44,7 @@ public final class HostTest {
             case "missing": missingMethods(); break;
             case "bridge": bridgeElsewhere(); break;
             case "shipped": shipped(); break;
+            case "threads": threads(); break;
             default:
                 System.err.println("unknown mode " + args[0]);
                 System.exit(2);
@@ -184,6 +187,65 @@ public final class HostTest {
         EngineRenderer.nativeOnPause();
         EngineRenderer.nativeOnResume();
         for (int i = 0; i < 60; i++) EngineRenderer.nativeRender(1.0f / 60);
+    }
+
+    /**
+     * The host's threads call back while the game's thread renders, touches and pauses, none
+     * of them waiting for another: every advertising callback still shows its box exactly once,
+     * on the game's thread, and the squeeze ends at a value one of the threads sent.
+     */
+    private static void threads() throws Exception {
+        EngineRenderer.nativeInit(1280, 800);
+        frames(30);
+        HostCalls.take();
+        Probe.takeTrace();
+        final int rounds = 150;
+        final CountDownLatch go = new CountDownLatch(1);
+        final AtomicInteger running = new AtomicInteger(4);
+        Runnable[] jobs = {
+            () -> { for (int i = 0; i < rounds; i++) NativeBridge.ScaleMyView(Integer.toString(80 + i % 19)); },
+            () -> { for (int i = 0; i < rounds; i++) NativeBridge.isAdColonyAdAvailable(); },
+            () -> { for (int i = 0; i < rounds; i++) NativeBridge.AdColonyVideoShown(); },
+            () -> { for (int i = 0; i < rounds; i++) { NativeBridge.saveShareCallback(); NativeBridge.ScaleMyView(null); } },
+        };
+        List<Thread> threads = new ArrayList<>();
+        for (Runnable job : jobs) {
+            Thread t = new Thread(() -> {
+                try {
+                    go.await();
+                } catch (InterruptedException e) {
+                    return;
+                }
+                job.run();
+                running.decrementAndGet();
+            }, "host-thread");
+            t.start();
+            threads.add(t);
+        }
+        go.countDown();
+        int frame = 0;
+        while (running.get() > 0 || frame < 60) {
+            EngineRenderer.nativeRender(1.0f / 60);
+            if (frame % 20 == 5) {
+                EngineRenderer.nativeTouchesBegin(0, 640, 400);
+                EngineRenderer.nativeTouchesEnd(0, 640, 400);
+            }
+            if (frame % 50 == 25) {
+                EngineRenderer.nativeOnPause();
+                EngineRenderer.nativeOnResume();
+            }
+            frame++;
+        }
+        for (Thread t : threads) t.join();
+        frames(1);
+        List<String> trace = Arrays.asList(Probe.takeTrace());
+        expect("every ad-available callback shows its box once",
+                count(trace, "\"ev\":\"messagebox\"", "\"text\":\"AdColony ad Available\"") == rounds);
+        expect("every video-shown callback shows its box once",
+                count(trace, "\"ev\":\"messagebox\"", "\"text\":\"AdColony Video Compelte\"") == rounds);
+        float scale = Probe.scalePixels();
+        expect("the squeeze is one a thread sent (81..99), got " + scale,
+                scale >= 81.0f && scale <= 99.0f && scale == Math.rint(scale));
     }
 
     /** A host whose analytics bridge cannot report screens and whose engine activity is absent. */
