@@ -1,5 +1,7 @@
 // wardlebee: the desktop game window, or with --headless the scripted virtual-time runner.
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include "platform/headless/options.h"
 #include "platform/headless/runner.h"
@@ -9,6 +11,8 @@
 #include "platform/desktop/desktop_window.h"
 #include "platform/headless/game_setup.h"
 #include "platform/message_box_sdl.h"
+#include "engine/scene/director.h"
+#include "play/session.h"
 #endif
 
 namespace {
@@ -32,9 +36,13 @@ int runWindow(const platform::Options& options) {
     config.onSurfaceRecreated = [](int w, int h) { rendererInit(w, h); };
     config.onBackground = [] { appEnterBackground(); };
     config.onForeground = [] { appEnterForeground(); };
+    // --autoplay in the window is the demo: the robot child plays for as long as it is open.
+    std::shared_ptr<play::Session> robot;
+    if (options.autoplay) robot = play::autoplay(options.seed.value_or(1), 1.0 / 60, std::nullopt);
     // The window runs the director's frames; what the host's threads queued runs beside them.
-    config.onFrame = [](double) {
+    config.onFrame = [robot](double) {
         runMainThreadTasks();
+        if (robot) robot->beforeFrame(eng::Director::getInstance()->getTotalTime());
         return true;
     };
     return desktop::runDesktopWindow(config);

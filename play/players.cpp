@@ -1,0 +1,346 @@
+// The table of screen players: how the robot child plays each screen, one row per class.
+// A new screen adds its row here; a screen without a row is left by the back key.
+#include <algorithm>
+#include <string>
+
+#include "activities/drink/drink_view.h"
+#include "activities/table/table_view.h"
+#include "engine/input/menu.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/node.h"
+#include "play/game_view.h"
+#include "play/robot.h"
+
+namespace play {
+namespace {
+
+using eng::Vec2;
+
+eng::Node* find(Turn& t, const char* name) { return findNode(t.screen, name); }
+
+// A point of the screen layer's own space, on the screen.
+Vec2 onLayer(Turn& t, Vec2 p) { return t.screen->convertToWorldSpace(p); }
+
+bool pressable(const eng::Node* n) {
+    if (!n || !isShown(n)) return false;
+    if (auto* item = dynamic_cast<const eng::MenuItem*>(n); item && !item->isEnabled()) return false;
+    if (auto* menu = dynamic_cast<const eng::Menu*>(n->getParent()); menu && !menu->isEnabled()) return false;
+    return true;
+}
+
+// A child's tap: somewhere inside the middle of the node, not always its exact centre.
+Vec2 pointIn(Turn& t, const eng::Rect& box) {
+    return {box.getMinX() + box.size.width * t.robot.between(0.35f, 0.65f),
+            box.getMinY() + box.size.height * t.robot.between(0.35f, 0.65f)};
+}
+
+// ---- every activity's end: the popup, the sound switches once, then home ----------------
+
+bool popupUp(Turn& t) { return isShown(find(t, "levelCompleted")); }
+
+void goHome(Turn& t) {
+    Visit& v = t.visit;
+    if (!v.popupSeen) {
+        v.popupSeen = true;
+        t.robot.reachedPopup(t.screen->getClassName());
+        t.hands.wait(t.robot.between(1.5f, 3.0f));  // the child enjoys the hearts a moment
+        return;
+    }
+    eng::Node* panel = find(t, "settingPanel");
+    eng::Node* house = panel ? findNode(panel, "button2") : nullptr;
+    if (!t.robot.soundUsed && panel) {
+        eng::Node* music = findNode(panel, "button3");
+        eng::Node* effects = findNode(panel, "button4");
+        if (!pressable(music) || !pressable(effects)) {
+            t.hands.wait(0.3);
+            return;
+        }
+        // Off and on again, each switch once.
+        for (eng::Node* sw : {music, effects}) {
+            t.hands.tap(centre(worldBox(sw)));
+            t.hands.wait(0.7);
+            t.hands.tap(centre(worldBox(sw)));
+            t.hands.wait(0.7);
+        }
+        t.robot.soundUsed = true;
+        return;
+    }
+    if (v.leaving && t.now - v.mark < 3) {
+        t.hands.wait(0.3);
+        return;
+    }
+    v.leaving = true;
+    v.mark = t.now;
+    // The house button when it can be pressed, else (and now and then anyway) the back key.
+    if (pressable(house) && !t.robot.chance(0.3)) {
+        t.hands.tap(pointIn(t, worldBox(house)));
+    } else {
+        t.hands.back();
+    }
+    t.hands.wait(0.5);
+}
+
+// ---- the title and the splash ---------------------------------------------------------
+
+void waitForIt(Turn& t) { t.hands.wait(0.5); }
+
+// ---- the house ------------------------------------------------------------------------
+
+bool pandaBusy(Turn& t) {
+    for (const char* name : {"frontPanda", "sidePanda", "backPanda"}) {
+        if (eng::Node* n = find(t, name); n && n->getNumberOfRunningActions() > 0) return true;
+    }
+    return false;
+}
+
+// Where a target is tapped, in the room's space: its picture's middle, or for the stairs door
+// the middle of the area around it that the hub tests.
+Vec2 targetPoint(const eng::Node* n, bool aroundDoor) {
+    if (aroundDoor) return {n->getPositionX(), n->getPositionY() + 40};
+    return centre(n->getBoundingBox());
+}
+
+bool inAnyTarget(eng::Node* room, Vec2 roomPoint) {
+    for (const TargetRow& row : targets()) {
+        eng::Node* n = findNode(room, row.node);
+        if (!n) continue;
+        const bool door = std::string(row.node) == "stairDoor";
+        const eng::Rect area = door ? eng::Rect(n->getPositionX() - 60, n->getPositionY() - 60, 120, 200)
+                                    : n->getBoundingBox();
+        if (area.containsPoint(roomPoint)) return true;
+    }
+    return false;
+}
+
+// Drags the room sideways so that the room's x becomes `want`; the finger lifts where it
+// starts no route (every lift is a tap for the hub).
+void dragRoom(Turn& t, eng::Node* room, float want) {
+    const float from = room->getPositionX();
+    const float dx = std::clamp(want - from, -900.0f, 900.0f);
+    for (float y : {560.0f, 470.0f, 300.0f, 150.0f, 60.0f}) {
+        const Vec2 start{512 - dx / 2, y}, end{512 + dx / 2, y};
+        const Vec2 liftInRoom{end.x - (from + dx), y - room->getPositionY()};
+        if (inAnyTarget(room, liftInRoom)) continue;
+        t.hands.drag({start, end}, t.robot.between(0.5f, 1.0f), 20);
+        t.hands.wait(0.4);
+        return;
+    }
+    t.hands.wait(0.5);
+}
+
+void playHouse(Turn& t) {
+    Visit& v = t.visit;
+    auto* hub = dynamic_cast<eng::Layer*>(t.screen);
+    eng::Node* room = find(t, "roomLayer");
+    if (!hub || !room) {
+        t.hands.back();
+        t.hands.wait(1);
+        return;
+    }
+    // The chooser open: a look at it, and the back key closes it.
+    if (t.screen->getChildByTag(2373)) {
+        t.hands.wait(t.robot.between(1.0f, 2.0f));
+        t.hands.back();
+        t.hands.wait(0.8);
+        return;
+    }
+    // A route is under way: the hub has switched touch off until the activity opens.
+    if (v.step == 1) {
+        if (!hub->isTouchEnabled() || pandaBusy(t)) {
+            t.hands.wait(0.5);
+            return;
+        }
+        if (t.now - v.mark < 2) {
+            t.hands.wait(0.3);
+            return;
+        }
+        v.step = 0;  // the tap missed: try again
+    }
+    // Wait for the hub to take taps: touch on, the intro pan over, the panda free.
+    if (t.onScreen() < 1.2 || !hub->isTouchEnabled() || room->getNumberOfRunningActions() > 0 || pandaBusy(t)) {
+        t.hands.wait(0.3);
+        return;
+    }
+    if (!t.robot.languageUsed && t.onScreen() > 3.2) {
+        if (eng::Node* language = find(t, "languageButton"); pressable(language)) {
+            t.robot.languageUsed = true;
+            t.hands.tap(centre(worldBox(language)));
+            t.hands.wait(1.0);
+            return;
+        }
+    }
+    const int target = t.robot.chooseTarget();
+    const TargetRow& row = targets()[size_t(target)];
+    eng::Node* n = findNode(room, row.node);
+    if (!n) {
+        t.hands.wait(0.5);
+        return;
+    }
+    const Vec2 inRoom = targetPoint(n, std::string(row.node) == "stairDoor");
+    const Vec2 p = room->getParent()->convertToWorldSpace(room->getPosition() + inRoom);
+    if (!onScreen(p, 60)) {
+        dragRoom(t, room, std::clamp(512 - inRoom.x, -600.0f, 430.0f));
+        return;
+    }
+    t.robot.tookRoute(target);
+    t.hands.tap(p);
+    v.step = 1;
+    v.mark = t.now;
+    t.hands.wait(0.5);
+}
+
+// ---- the drink: hold the blow zone until the drink is cool ------------------------------
+
+void playDrink(Turn& t) {
+    if (popupUp(t)) return goHome(t);
+    const Vec2 zone = onLayer(t, centre(DrinkView::blowZone()));
+    if (t.visit.mistake && t.visit.step == 0) {
+        // Let go too early: the panda stops blowing and the drink stays hot.
+        t.hands.hold(zone, t.robot.between(0.4f, 1.5f));
+        t.hands.wait(1.0);
+        t.visit.step = 1;
+        return;
+    }
+    t.hands.hold(zone, 5.0);
+    t.hands.wait(0.3);
+}
+
+// ---- food choice: tap every food, one after the other ------------------------------------
+
+void playFood(Turn& t) {
+    if (popupUp(t)) return goHome(t);
+    if (t.visit.mistake && t.visit.step == 0) {
+        // A tap beside the foods, on the table, does nothing.
+        if (eng::Node* plate = find(t, "plates[2]"); plate && isShown(plate)) t.hands.tap(centre(worldBox(plate)));
+        t.visit.step = 1;
+        t.hands.wait(0.8);
+        return;
+    }
+    std::vector<eng::Node*> left;
+    for (int i = 0; i < 8; ++i) {
+        eng::Node* food = find(t, ("foods[" + std::to_string(i) + "]").c_str());
+        if (food && isShown(food) && food->getNumberOfRunningActions() == 0) left.push_back(food);
+    }
+    if (left.empty()) {
+        t.hands.wait(0.5);
+        return;
+    }
+    eng::Node* food = left[t.robot.random(static_cast<uint32_t>(left.size()))];
+    t.hands.tap(pointIn(t, worldBox(food)));
+    t.hands.wait(t.robot.between(0.5f, 1.2f));
+}
+
+// ---- the table: the cloth, three drags, the roll, five drags ------------------------------
+
+// The drag a child makes along the hint: from where the drag may start on the arrow to a little
+// past where it counts, staying on the arrow. The hint's three points show the way; the drag
+// starts and ends where the step's own bounds say.
+std::vector<Vec2> tableDrag(const TableView::DragStep& row, const eng::Rect& arrowBox, Turn& t) {
+    std::vector<Vec2> way;
+    for (const Vec2& p : row.path) way.push_back(onLayer(t, p));
+    // Back before the first point and on past the last one, the way the legs go.
+    const Vec2 first = way[1] - way[0], last = way[2] - way[1];
+    way.insert(way.begin(), way[0] - first);
+    way.push_back(way.back() + last * 3.0f);
+    auto inLayer = [&](Vec2 p) { return t.screen->convertToNodeSpace(p); };
+    constexpr int kSamples = 200;
+    std::vector<Vec2> points;
+    for (size_t leg = 0; leg + 1 < way.size(); ++leg) {
+        for (int i = 0; i < kSamples; ++i) {
+            points.push_back(way[leg] + (way[leg + 1] - way[leg]) * (static_cast<float>(i) / kSamples));
+        }
+    }
+    size_t from = points.size(), to = points.size();
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!arrowBox.containsPoint(points[i])) continue;
+        if (from == points.size()) {
+            if (row.start.isMetBy(inLayer(points[i]))) from = i;
+        } else if (row.finish.isMetBy(inLayer(points[i]))) {
+            to = std::min(points.size() - 1, i + 4);
+            break;
+        }
+    }
+    if (from == points.size() || to == points.size()) return {};
+    return {points[from], points[(from + to) / 2], points[to]};
+}
+
+void playTable(Turn& t) {
+    if (popupUp(t)) return goHome(t);
+    Visit& v = t.visit;
+    const auto& drags = TableView::dragSteps();
+    eng::Node* arrow = find(t, "arrow");
+    // step 0 the cloth; 1-3 the cloth's drags; 4 the roll; 5-9 the roll's drags.
+    if (v.step == 0 || v.step == 4) {
+        eng::Node* piece = find(t, v.step == 0 ? "cloth" : "mainTapRole");
+        if (v.tries > 0) {
+            // The cloth slides onto the table; the roll goes into the hand and leaves its place.
+            const bool taken = v.step == 0 ? piece && (piece->getNumberOfRunningActions() > 0 ||
+                                                       piece->getPositionX() != v.seen.x ||
+                                                       piece->getPositionY() != v.seen.y)
+                                           : !isShown(piece);
+            if (taken) {
+                ++v.step;
+                v.tries = 0;
+                return;
+            }
+        }
+        if (!isShown(piece)) {
+            t.hands.wait(0.4);
+            return;
+        }
+        v.seen = piece->getPosition();
+        ++v.tries;
+        t.hands.tap(pointIn(t, worldBox(piece)));
+        t.hands.wait(0.8);
+        return;
+    }
+    const size_t row = static_cast<size_t>(v.step <= 3 ? v.step - 1 : v.step - 2);
+    if (row >= drags.size() || !arrow) {
+        t.hands.wait(0.5);
+        return;
+    }
+    if (v.tries > 0) {
+        // The last drag counted when the arrow moved on or went away.
+        const bool moved = !isShown(arrow) || arrow->getPosition().x != v.seen.x || arrow->getPosition().y != v.seen.y;
+        if (moved) {
+            ++v.step;
+            v.tries = 0;
+            t.hands.wait(0.2);
+            return;
+        }
+    }
+    if (!isShown(arrow)) {
+        t.hands.wait(0.3);
+        return;
+    }
+    v.seen = arrow->getPosition();
+    const std::vector<Vec2> path = tableDrag(drags[row], worldBox(arrow), t);
+    if (path.empty()) {
+        t.hands.wait(0.5);
+        return;
+    }
+    ++v.tries;
+    if (v.mistake && v.tries == 1) {
+        // Lifted halfway: the drag does not count and the hint shows it again.
+        t.hands.drag({path.front(), (path.front() + path.back()) * 0.5f}, t.robot.between(0.4f, 0.8f), 12);
+        t.hands.wait(0.6);
+        return;
+    }
+    t.hands.drag(path, t.robot.between(0.6f, 1.2f), 24);
+    t.hands.wait(0.4);
+}
+
+}  // namespace
+
+const std::vector<PlayerRow>& players() {
+    static const std::vector<PlayerRow> rows = {
+        {"SplashActivity", waitForIt},
+        {"RoomView", playHouse},
+        {"DrinkView", playDrink},
+        {"GoodView", playFood},
+        {"TableView", playTable},
+    };
+    return rows;
+}
+
+}  // namespace play
