@@ -1,8 +1,11 @@
 // links: wardlebee_skeleton_core
 // The skeleton runtime's speed: reading skeleton JSON, posing a frame, refilling a long track
-// queue, and parsing the placeholder pack's seven skeletons.
+// queue, and parsing the placeholder pack's seven skeletons. With WARDLEBEE_SPINE_GOLDENS set
+// (the folder of public example exports the conformance test uses) also reading two of those
+// exports and a frame of each with its constraints.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -135,6 +138,73 @@ void BM_ParsePlaceholderPack(benchmark::State& state) {
 }
 BENCHMARK(BM_ParsePlaceholderPack)->Unit(benchmark::kMillisecond);
 
+std::string slurpFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// An example export read with its atlas, in MB/s of skeleton JSON.
+void BM_ReadExport(benchmark::State& state, std::string json, std::string atlasText) {
+    Quiet q;
+    std::shared_ptr<const skel::Atlas> atlas(skel::Atlas::parse(atlasText));
+    for (auto _ : state) {
+        skel::SkeletonJson reader(atlas);
+        auto data = reader.readSkeletonData(json);
+        benchmark::DoNotOptimize(data.get());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(json.size()));
+}
+
+// A frame of an example export: update, apply, world transforms with its IK, transform and
+// path constraints.
+void BM_ExportFrame(benchmark::State& state, std::string json, std::string atlasText, std::string animation) {
+    Quiet q;
+    std::shared_ptr<const skel::Atlas> atlas(skel::Atlas::parse(atlasText));
+    skel::SkeletonJson reader(atlas);
+    std::shared_ptr<skel::SkeletonData> data(reader.readSkeletonData(json));
+    if (!data || !data->findAnimation(animation)) {
+        state.SkipWithError("export did not load");
+        return;
+    }
+    skel::Skeleton sk(*data);
+    skel::AnimationState st(*data);
+    st.setAnimation(0, animation, true);
+    for (auto _ : state) {
+        st.update(1 / 60.0f);
+        st.apply(sk);
+        sk.updateWorldTransform();
+        benchmark::DoNotOptimize(sk.bones.back().worldX);
+    }
+}
+
+void registerExportBenchmarks() {
+    const char* dir = std::getenv("WARDLEBEE_SPINE_GOLDENS");
+    if (!dir || !*dir) return;
+    namespace fs = std::filesystem;
+    struct Export { const char* json; const char* atlas; const char* animation; } exports[] = {
+        {"spineboy-pro.json", "spineboy.atlas", "walk"},
+        {"raptor-pro.json", "raptor.atlas", "walk"},
+    };
+    for (const Export& e : exports) {
+        std::string json = slurpFile(fs::path(dir) / e.json), atlas = slurpFile(fs::path(dir) / e.atlas);
+        if (json.empty() || atlas.empty()) continue;
+        benchmark::RegisterBenchmark((std::string("BM_ReadExport/") + e.json).c_str(), BM_ReadExport, json, atlas)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_ExportFrame/") + e.json + "/" + e.animation).c_str(),
+                                     BM_ExportFrame, json, atlas, std::string(e.animation))
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    registerExportBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,8 +1,11 @@
 #include "platform/scene_table.h"
 
+#include "activities/bathroom/bathroom_view.h"
+#include "activities/door/out_door_view.h"
 #include "activities/drink/drink_view.h"
-#include "activities/table/table_view.h"
 #include "activities/food/good_view.h"
+#include "activities/stairs/stair_view.h"
+#include "activities/table/table_view.h"
 #include "hub/room_view.h"
 #include "screens/activity_frame.h"
 #include "screens/splash_activity.h"
@@ -15,21 +18,16 @@ struct SceneRow {
     SceneFactory factory;
 };
 
-// A stand-in row for a screen whose issue is still open.
-SceneFactory standIn(const char* className) {
-    return [className] { return StandIn::scene(className); };
-}
-
 const std::vector<SceneRow>& table() {
     static const std::vector<SceneRow> rows = {
         {"SplashActivity", SplashActivity::scene},
         {"MainScreen", MainScreen::scene},
         {"RoomView", RoomView::scene},
-        {"BathroomView", standIn("BathroomView")},
+        {"BathroomView", BathroomView::scene},
         {"DrinkView", DrinkView::scene},
         {"GoodView", GoodView::scene},
-        {"OutDoorView", standIn("OutDoorView")},
-        {"StairView", standIn("StairView")},
+        {"OutDoorView", OutDoorView::scene},
+        {"StairView", StairView::scene},
         {"TableView", TableView::scene},
     };
     return rows;

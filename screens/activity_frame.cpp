@@ -278,7 +278,9 @@ void ActivityFrame::setHouseScene(SceneFactory factory) {
 namespace {
 
 void stopActivityWork(eng::Node* node, bool isRoot) {
-    if (isRoot || dynamic_cast<ActivityFrame*>(node)) {
+    if (auto* frame = dynamic_cast<ActivityFrame*>(node)) {
+        frame->stopPendingWork();
+    } else if (isRoot) {
         node->unscheduleAllSelectors();
         node->stopAllActions();
     }
@@ -286,6 +288,11 @@ void stopActivityWork(eng::Node* node, bool isRoot) {
 }
 
 }  // namespace
+
+void ActivityFrame::stopPendingWork() {
+    unscheduleAllSelectors();
+    stopAllActions();
+}
 
 void ActivityFrame::LeaveForHouse(eng::Node* activityLayer) {
     if (!activityLayer) return;

@@ -140,6 +140,9 @@ public:
     // (and of any stage on it) stop first, so nothing it had pending runs during the fade or
     // after; then its back key goes off, every effect stops and the hub fades in over 1.0 s.
     static void LeaveForHouse(eng::Node* activityLayer);
+    // What leaving stops in this layer: its schedules and actions. An activity whose children
+    // run timelines of their own (a sound inside a child's sequence) stops those as well.
+    virtual void stopPendingWork();
 
     // Frame members; the nodes belong to the layer.
     eng::Sprite* hintHand = nullptr;

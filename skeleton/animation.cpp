@@ -3,242 +3,459 @@
 #include <algorithm>
 #include <cmath>
 
+#include "skeleton/angles.h"
 #include "skeleton/skeleton.h"
 
 namespace skel {
 namespace {
 
-// Signed difference of two angles, brought into [-180, 180): keys turn the short way.
-float wrapAngle(float deg) {
-    deg = std::fmod(deg + 180.0f, 360.0f);
-    if (deg < 0) deg += 360.0f;
-    return deg - 180.0f;
+float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+float signum(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
+
+void setColor(eng::Color4F& c, float r, float g, float b, float a) {
+    c = {clamp01(r), clamp01(g), clamp01(b), clamp01(a)};
+}
+void addColor(eng::Color4F& c, float r, float g, float b, float a) {
+    setColor(c, c.r + r, c.g + g, c.b + b, c.a + a);
 }
 
-float blend(float current, float setup, float value, const ApplyArgs& a) {
-    float base = a.fromSetup ? setup : current;
-    return a.weight >= 1 ? value : base + (value - base) * a.weight;
-}
-
-// A cubic Bezier from 0 to 1 with inner control values p1 and p2.
-float bezierAt(float p1, float p2, float t) {
-    float u = 1 - t;
-    return 3 * u * t * (u * p1 + t * p2) + t * t * t;
-}
-
-// Discrete keys (attachment, draw order): the index of the key in force at `time`, or -1 when
-// the timeline leaves the property alone or has already put it back to its setup value.
-int discreteKey(const Timeline& tl, const std::vector<float>& times, Skeleton& sk, float time,
-                const ApplyArgs& args) {
-    auto it = std::upper_bound(times.begin(), times.end(), time);
-    if (it == times.begin()) {
-        if (!args.keyedBelow) tl.setToSetup(sk);
-        return -1;
-    }
-    if (args.weight < 0.5f) {
-        if (args.fromSetup) tl.setToSetup(sk);
-        return -1;
-    }
-    return static_cast<int>(it - times.begin()) - 1;
+void setupOrder(Skeleton& sk) {
+    for (size_t i = 0; i < sk.drawOrder.size(); ++i) sk.drawOrder[i] = static_cast<int>(i);
 }
 
 }  // namespace
 
+// --- curves ------------------------------------------------------------------------------
+
 void CurveTimeline::setBezier(int frame, float cx1, float cy1, float cx2, float cy2) {
-    curves[frame] = 2 + static_cast<uint32_t>(bezier.size());
-    cx1 = std::clamp(cx1, 0.0f, 1.0f);  // x must not run backwards
-    cx2 = std::clamp(cx2, 0.0f, 1.0f);
-    size_t at = bezier.size();
-    bezier.resize(at + 2 * kBezierSamples);
-    float* out = &bezier[at];
-    for (int i = 1; i <= kBezierSamples; ++i, out += 2) {
-        float t = float(i) / kBezierSamples;
-        out[0] = bezierAt(cx1, cx2, t);
-        out[1] = bezierAt(cy1, cy2, t);
+    curves[size_t(frame)] = 2 + static_cast<uint32_t>(bezier.size());
+    // Forward differences over ten steps of 0.1.
+    float tmpx = (-cx1 * 2 + cx2) * 0.03f, tmpy = (-cy1 * 2 + cy2) * 0.03f;
+    float dddfx = ((cx1 - cx2) * 3 + 1) * 0.006f, dddfy = ((cy1 - cy2) * 3 + 1) * 0.006f;
+    float ddfx = tmpx * 2 + dddfx, ddfy = tmpy * 2 + dddfy;
+    float dfx = cx1 * 0.3f + tmpx + dddfx * 0.16666667f, dfy = cy1 * 0.3f + tmpy + dddfy * 0.16666667f;
+    float x = dfx, y = dfy;
+    for (int i = 0; i < kBezierPoints; ++i) {
+        bezier.push_back(x);
+        bezier.push_back(y);
+        dfx += ddfx;
+        dfy += ddfy;
+        ddfx += dddfx;
+        ddfy += dddfy;
+        x += dfx;
+        y += dfy;
     }
 }
 
-float CurveTimeline::curvePercent(int frame, float x) const {
-    uint32_t c = curves[frame];
-    if (c == 0) return x;
+float CurveTimeline::curvePercent(int frame, float percent) const {
+    percent = clamp01(percent);
+    uint32_t c = curves[size_t(frame)];
+    if (c == 0) return percent;
     if (c == 1) return 0;
     const float* s = &bezier[c - 2];
-    float px = 0, py = 0;
-    for (int i = 0; i < kBezierSamples; ++i, s += 2) {
-        if (s[0] >= x) {
-            float span = s[0] - px;
-            return span > 0 ? py + (s[1] - py) * (x - px) / span : s[1];
+    float x = 0;
+    for (int i = 0; i < kBezierPoints; ++i) {
+        x = s[i * 2];
+        if (x >= percent) {
+            if (i == 0) return s[1] * percent / x;
+            float prevX = s[i * 2 - 2], prevY = s[i * 2 - 1];
+            return prevY + (s[i * 2 + 1] - prevY) * (percent - prevX) / (x - prevX);
         }
-        px = s[0];
-        py = s[1];
     }
-    return py;
+    float y = s[kBezierPoints * 2 - 1];
+    return y + (1 - y) * (percent - x) / (1 - x);
 }
 
-float CurveTimeline::percentAt(int frame, float time) const {
-    float t0 = times[frame], t1 = times[frame + 1];
-    return curvePercent(frame, t1 > t0 ? (time - t0) / (t1 - t0) : 1);
+int CurveTimeline::nextFrame(float time) const {
+    auto it = std::upper_bound(times.begin() + 1, times.end(), time);
+    return static_cast<int>(it - times.begin());
 }
 
-int CurveTimeline::frameAt(float time) const {
-    auto it = std::upper_bound(times.begin(), times.end(), time);
-    return static_cast<int>(it - times.begin()) - 1;
+float CurveTimeline::percentAt(int next, float time) const {
+    float frameTime = times[size_t(next)];
+    return curvePercent(next - 1, 1 - (time - frameTime) / (times[size_t(next - 1)] - frameTime));
 }
 
 bool CurveTimeline::sample(float time, float* out) const {
-    int f = frameAt(time);
-    if (f < 0) return false;
-    const float* a = &values[size_t(f) * stride];
-    if (f + 1 >= static_cast<int>(times.size())) {
+    if (times.empty() || time < times[0]) return false;
+    if (time >= times.back()) {
+        const float* a = &values[(times.size() - 1) * size_t(stride)];
         std::copy(a, a + stride, out);
         return true;
     }
-    float p = percentAt(f, time);
+    int next = nextFrame(time);
+    const float* a = &values[size_t(next - 1) * size_t(stride)];
     const float* b = a + stride;
-    if (kind == TimelineKind::Rotate) {
-        out[0] = a[0] + wrapAngle(b[0] - a[0]) * p;
-        return true;
-    }
+    float p = percentAt(next, time);
     for (int i = 0; i < stride; ++i) out[i] = a[i] + (b[i] - a[i]) * p;
     return true;
 }
 
-void BoneTimeline::apply(Skeleton& sk, float time, const ApplyArgs& args) const {
-    Bone& bone = sk.bones[target];
+// --- bones -------------------------------------------------------------------------------
+
+void BoneTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend, MixDirection direction) const {
+    Bone& bone = sk.bones[size_t(target)];
+    if (!bone.active) return;
     const BoneData& d = *bone.data;
-    float v[2];
-    if (!sample(time, v)) {
-        if (!args.keyedBelow) setToSetup(sk);
+    if (time < times[0]) {
+        if (blend != MixBlend::Setup && blend != MixBlend::First) return;
+        bool setup = blend == MixBlend::Setup;
+        switch (kind) {
+        case TimelineKind::Rotate:
+            bone.rotation = setup ? d.rotation : bone.rotation + (d.rotation - bone.rotation) * alpha;
+            break;
+        case TimelineKind::Translate:
+            bone.x = setup ? d.x : bone.x + (d.x - bone.x) * alpha;
+            bone.y = setup ? d.y : bone.y + (d.y - bone.y) * alpha;
+            break;
+        case TimelineKind::Scale:
+            bone.scaleX = setup ? d.scaleX : bone.scaleX + (d.scaleX - bone.scaleX) * alpha;
+            bone.scaleY = setup ? d.scaleY : bone.scaleY + (d.scaleY - bone.scaleY) * alpha;
+            break;
+        default:
+            bone.shearX = setup ? d.shearX : bone.shearX + (d.shearX - bone.shearX) * alpha;
+            bone.shearY = setup ? d.shearY : bone.shearY + (d.shearY - bone.shearY) * alpha;
+            break;
+        }
         return;
     }
-    switch (kind) {
-    case TimelineKind::Rotate: {
-        float value = d.rotation + v[0];
-        if (args.weight >= 1) { bone.rotation = value; break; }
-        float base = args.fromSetup ? d.rotation : bone.rotation;
-        bone.rotation = base + wrapAngle(value - base) * args.weight;
-        break;
+    if (kind == TimelineKind::Rotate) {
+        if (time >= times.back()) {  // after the last key the value is not wrapped for setup
+            float r = values.back();
+            switch (blend) {
+            case MixBlend::Setup: bone.rotation = d.rotation + r * alpha; break;
+            case MixBlend::First:
+            case MixBlend::Replace:
+                r += d.rotation - bone.rotation;
+                r = wrap180(r);
+                [[fallthrough]];
+            case MixBlend::Add: bone.rotation += r * alpha; break;
+            }
+            return;
+        }
+        int next = nextFrame(time);
+        float prev = values[size_t(next - 1)];
+        float p = percentAt(next, time);
+        float r = values[size_t(next)] - prev;
+        r = prev + wrap180(r) * p;
+        switch (blend) {
+        case MixBlend::Setup: bone.rotation = d.rotation + wrap180(r) * alpha; break;
+        case MixBlend::First:
+        case MixBlend::Replace: r += d.rotation - bone.rotation; [[fallthrough]];
+        case MixBlend::Add: bone.rotation += wrap180(r) * alpha; break;
+        }
+        return;
     }
-    case TimelineKind::Translate:
-        bone.x = blend(bone.x, d.x, d.x + v[0], args);
-        bone.y = blend(bone.y, d.y, d.y + v[1], args);
+    float v[2];
+    sample(time, v);
+    float x = v[0], y = v[1];
+    if (kind == TimelineKind::Scale) {
+        x *= d.scaleX;
+        y *= d.scaleY;
+        if (alpha == 1) {
+            if (blend == MixBlend::Add) {
+                bone.scaleX += x - d.scaleX;
+                bone.scaleY += y - d.scaleY;
+            } else {
+                bone.scaleX = x;
+                bone.scaleY = y;
+            }
+            return;
+        }
+        float bx, by;
+        if (direction == MixDirection::Out) {  // keep the pose's sign
+            switch (blend) {
+            case MixBlend::Setup:
+                bx = d.scaleX;
+                by = d.scaleY;
+                bone.scaleX = bx + (std::fabs(x) * signum(bx) - bx) * alpha;
+                bone.scaleY = by + (std::fabs(y) * signum(by) - by) * alpha;
+                break;
+            case MixBlend::First:
+            case MixBlend::Replace:
+                bx = bone.scaleX;
+                by = bone.scaleY;
+                bone.scaleX = bx + (std::fabs(x) * signum(bx) - bx) * alpha;
+                bone.scaleY = by + (std::fabs(y) * signum(by) - by) * alpha;
+                break;
+            case MixBlend::Add:
+                bx = bone.scaleX;
+                by = bone.scaleY;
+                bone.scaleX = bx + (std::fabs(x) * signum(bx) - d.scaleX) * alpha;
+                bone.scaleY = by + (std::fabs(y) * signum(by) - d.scaleY) * alpha;
+                break;
+            }
+        } else {  // take the key's sign
+            switch (blend) {
+            case MixBlend::Setup:
+                bx = std::fabs(d.scaleX) * signum(x);
+                by = std::fabs(d.scaleY) * signum(y);
+                bone.scaleX = bx + (x - bx) * alpha;
+                bone.scaleY = by + (y - by) * alpha;
+                break;
+            case MixBlend::First:
+            case MixBlend::Replace:
+                bx = std::fabs(bone.scaleX) * signum(x);
+                by = std::fabs(bone.scaleY) * signum(y);
+                bone.scaleX = bx + (x - bx) * alpha;
+                bone.scaleY = by + (y - by) * alpha;
+                break;
+            case MixBlend::Add:
+                bx = signum(x);
+                by = signum(y);
+                bone.scaleX = std::fabs(bone.scaleX) * bx + (x - std::fabs(d.scaleX) * bx) * alpha;
+                bone.scaleY = std::fabs(bone.scaleY) * by + (y - std::fabs(d.scaleY) * by) * alpha;
+                break;
+            }
+        }
+        return;
+    }
+    float &bxr = kind == TimelineKind::Translate ? bone.x : bone.shearX;
+    float &byr = kind == TimelineKind::Translate ? bone.y : bone.shearY;
+    float sx = kind == TimelineKind::Translate ? d.x : d.shearX;
+    float sy = kind == TimelineKind::Translate ? d.y : d.shearY;
+    switch (blend) {
+    case MixBlend::Setup:
+        bxr = sx + x * alpha;
+        byr = sy + y * alpha;
         break;
-    case TimelineKind::Scale:
-        bone.scaleX = blend(bone.scaleX, d.scaleX, d.scaleX * v[0], args);
-        bone.scaleY = blend(bone.scaleY, d.scaleY, d.scaleY * v[1], args);
+    case MixBlend::First:
+    case MixBlend::Replace:
+        bxr += (sx + x - bxr) * alpha;
+        byr += (sy + y - byr) * alpha;
         break;
-    default:  // Shear
-        bone.shearX = blend(bone.shearX, d.shearX, d.shearX + v[0], args);
-        bone.shearY = blend(bone.shearY, d.shearY, d.shearY + v[1], args);
+    case MixBlend::Add:
+        bxr += x * alpha;
+        byr += y * alpha;
         break;
     }
 }
 
-void BoneTimeline::setToSetup(Skeleton& sk) const {
-    Bone& bone = sk.bones[target];
-    const BoneData& d = *bone.data;
-    switch (kind) {
-    case TimelineKind::Rotate: bone.rotation = d.rotation; break;
-    case TimelineKind::Translate: bone.x = d.x; bone.y = d.y; break;
-    case TimelineKind::Scale: bone.scaleX = d.scaleX; bone.scaleY = d.scaleY; break;
-    default: bone.shearX = d.shearX; bone.shearY = d.shearY; break;
-    }
-}
+// --- slots -------------------------------------------------------------------------------
 
-void ColorTimeline::apply(Skeleton& sk, float time, const ApplyArgs& args) const {
-    Slot& slot = sk.slots[target];
+void ColorTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend, MixDirection) const {
+    Slot& slot = sk.slots[size_t(target)];
+    if (!sk.bones[size_t(slot.data->bone)].active) return;
     const SlotData& d = *slot.data;
+    const bool two = stride == 7;
     float v[7];
     if (!sample(time, v)) {
-        if (!args.keyedBelow) setToSetup(sk);
+        if (blend == MixBlend::Setup) {
+            slot.color = d.color;
+            if (two) slot.darkColor = d.darkColor;
+        } else if (blend == MixBlend::First) {
+            addColor(slot.color, (d.color.r - slot.color.r) * alpha, (d.color.g - slot.color.g) * alpha,
+                     (d.color.b - slot.color.b) * alpha, (d.color.a - slot.color.a) * alpha);
+            if (two)
+                addColor(slot.darkColor, (d.darkColor.r - slot.darkColor.r) * alpha,
+                         (d.darkColor.g - slot.darkColor.g) * alpha, (d.darkColor.b - slot.darkColor.b) * alpha, 0);
+        }
         return;
     }
-    slot.color.r = blend(slot.color.r, d.color.r, v[0], args);
-    slot.color.g = blend(slot.color.g, d.color.g, v[1], args);
-    slot.color.b = blend(slot.color.b, d.color.b, v[2], args);
-    slot.color.a = blend(slot.color.a, d.color.a, v[3], args);
-    if (stride == 7) {
-        slot.darkColor.r = blend(slot.darkColor.r, d.darkColor.r, v[4], args);
-        slot.darkColor.g = blend(slot.darkColor.g, d.darkColor.g, v[5], args);
-        slot.darkColor.b = blend(slot.darkColor.b, d.darkColor.b, v[6], args);
-    }
-}
-
-void ColorTimeline::setToSetup(Skeleton& sk) const {
-    Slot& slot = sk.slots[target];
-    slot.color = slot.data->color;
-    if (stride == 7) slot.darkColor = slot.data->darkColor;
-}
-
-void DeformTimeline::apply(Skeleton& sk, float time, const ApplyArgs& args) const {
-    Slot& slot = sk.slots[target];
-    auto* va = dynamic_cast<const VertexAttachment*>(slot.attachment);
-    if (!va || va->deformAttachment != attachment) return;
-    int f = frameAt(time);
-    if (f < 0) {
-        if (!args.keyedBelow) slot.deform.clear();
+    if (alpha == 1) {
+        setColor(slot.color, v[0], v[1], v[2], v[3]);
+        if (two) setColor(slot.darkColor, v[4], v[5], v[6], 1);
         return;
     }
-    size_t n = frameVertices[f].size();
-    // The setup (undeformed) offsets are zero for weighted meshes, the vertices otherwise.
-    auto setupAt = [&](size_t i) { return va->isWeighted() ? 0.0f : va->vertices[i]; };
-    if (slot.deform.size() != n) {
-        slot.deform.resize(n);
-        for (size_t i = 0; i < n; ++i) slot.deform[i] = setupAt(i);
+    if (blend == MixBlend::Setup) {
+        slot.color = d.color;
+        if (two) slot.darkColor = d.darkColor;
     }
-    const float* a = frameVertices[f].data();
-    const float* b = f + 1 < static_cast<int>(times.size()) ? frameVertices[f + 1].data() : nullptr;
-    float p = b ? percentAt(f, time) : 0;
-    for (size_t i = 0; i < n; ++i) {
-        float v = b ? a[i] + (b[i] - a[i]) * p : a[i];
-        slot.deform[i] = blend(slot.deform[i], setupAt(i), v, args);
+    eng::Color4F& c = slot.color;
+    addColor(c, (v[0] - c.r) * alpha, (v[1] - c.g) * alpha, (v[2] - c.b) * alpha, (v[3] - c.a) * alpha);
+    if (two) {
+        eng::Color4F& k = slot.darkColor;
+        addColor(k, (v[4] - k.r) * alpha, (v[5] - k.g) * alpha, (v[6] - k.b) * alpha, 0);
     }
 }
 
-void DeformTimeline::setToSetup(Skeleton& sk) const { sk.slots[target].deform.clear(); }
-
-void AttachmentTimeline::apply(Skeleton& sk, float time, const ApplyArgs& args) const {
-    int key = discreteKey(*this, times, sk, time, args);
-    if (key < 0) return;
-    const std::string& name = names[size_t(key)];
-    Slot& slot = sk.slots[target];
-    if (name.empty()) {
-        slot.attachment = nullptr;
-    } else if (!slot.attachment || slot.attachment->name != name) {
-        slot.attachment = sk.getAttachment(target, name);
+void DeformTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend, MixDirection) const {
+    Slot& slot = sk.slots[size_t(target)];
+    if (!sk.bones[size_t(slot.data->bone)].active) return;
+    const Attachment* att = slot.attachment;
+    if (!att || att->type == AttachmentType::Region || att->type == AttachmentType::Point) return;
+    auto* va = static_cast<const VertexAttachment*>(att);
+    if (va->deformAttachment != attachment) return;
+    std::vector<float>& deform = slot.deform;
+    if (deform.empty()) blend = MixBlend::Setup;
+    const size_t n = frameVertices[0].size();
+    const bool weighted = va->isWeighted();
+    // The undeformed offsets: zero for weighted meshes, the vertices otherwise.
+    const float* setup = weighted || va->vertices.size() < n ? nullptr : va->vertices.data();
+    auto setupAt = [&](size_t i) { return setup ? setup[i] : 0.0f; };
+    if (time < times[0]) {
+        if (blend == MixBlend::Setup) {
+            deform.clear();
+        } else if (blend == MixBlend::First) {
+            if (alpha == 1) {
+                deform.clear();
+                return;
+            }
+            deform.resize(n, 0.0f);
+            if (!weighted) {
+                for (size_t i = 0; i < n; ++i) deform[i] += (setupAt(i) - deform[i]) * alpha;
+            } else {
+                float keep = 1 - alpha;
+                for (size_t i = 0; i < n; ++i) deform[i] *= keep;
+            }
+        }
+        return;
+    }
+    deform.resize(n, 0.0f);
+    const float* a;
+    const float* b = nullptr;
+    float p = 0;
+    if (time >= times.back()) {
+        a = frameVertices.back().data();
+    } else {
+        int next = nextFrame(time);
+        a = frameVertices[size_t(next - 1)].data();
+        b = frameVertices[size_t(next)].data();
+        p = percentAt(next, time);
+    }
+    // The key's offsets (interpolated between two keys), then blended: one loop per case.
+    float* out = deform.data();
+    auto value = [&](size_t i) { return b ? a[i] + (b[i] - a[i]) * p : a[i]; };
+    if (alpha == 1 && blend != MixBlend::Add) {
+        if (b) {
+            for (size_t i = 0; i < n; ++i) out[i] = a[i] + (b[i] - a[i]) * p;
+        } else {
+            std::copy(a, a + n, out);
+        }
+        return;
+    }
+    switch (blend) {
+    case MixBlend::Setup:
+        for (size_t i = 0; i < n; ++i) {
+            float v = value(i);
+            out[i] = weighted ? v * alpha : setupAt(i) + (v - setupAt(i)) * alpha;
+        }
+        break;
+    case MixBlend::First:
+    case MixBlend::Replace:
+        for (size_t i = 0; i < n; ++i) out[i] += (value(i) - out[i]) * alpha;
+        break;
+    case MixBlend::Add:
+        for (size_t i = 0; i < n; ++i) {
+            float v = value(i);
+            if (alpha == 1) out[i] += weighted ? v : v - setupAt(i);
+            else out[i] += weighted ? v * alpha : (v - setupAt(i)) * alpha;
+        }
+        break;
     }
 }
 
-void AttachmentTimeline::setToSetup(Skeleton& sk) const {
-    Slot& slot = sk.slots[target];
-    const std::string& n = slot.data->attachmentName;
-    slot.attachment = n.empty() ? nullptr : sk.getAttachment(target, n);
+int AttachmentTimeline::keyAt(float time) const {
+    if (times.empty() || time < times[0]) return -1;
+    if (time >= times.back()) return int(times.size()) - 1;
+    return int(std::upper_bound(times.begin(), times.end(), time) - times.begin()) - 1;
 }
 
-void DrawOrderTimeline::apply(Skeleton& sk, float time, const ApplyArgs& args) const {
-    int key = discreteKey(*this, times, sk, time, args);
-    if (key < 0) return;
-    const auto& order = orders[size_t(key)];
-    if (order.empty()) setToSetup(sk);
+void AttachmentTimeline::apply(Skeleton& sk, float time, float, MixBlend blend, MixDirection direction) const {
+    Slot& slot = sk.slots[size_t(target)];
+    if (!sk.bones[size_t(slot.data->bone)].active) return;
+    auto setTo = [&](const std::string& name) {
+        slot.setAttachment(name.empty() ? nullptr : sk.getAttachment(target, name));
+    };
+    if (direction == MixDirection::Out) {
+        if (blend == MixBlend::Setup) setTo(slot.data->attachmentName);
+        return;
+    }
+    int key = keyAt(time);
+    if (key < 0) {
+        if (blend == MixBlend::Setup || blend == MixBlend::First) setTo(slot.data->attachmentName);
+        return;
+    }
+    setTo(names[size_t(key)]);
+}
+
+void DrawOrderTimeline::apply(Skeleton& sk, float time, float, MixBlend blend, MixDirection direction) const {
+    if (direction == MixDirection::Out) {
+        if (blend == MixBlend::Setup) setupOrder(sk);
+        return;
+    }
+    if (times.empty() || time < times[0]) {
+        if (blend == MixBlend::Setup || blend == MixBlend::First) setupOrder(sk);
+        return;
+    }
+    size_t key = time >= times.back() ? times.size() - 1
+                                      : size_t(std::upper_bound(times.begin(), times.end(), time) - times.begin()) - 1;
+    const auto& order = orders[key];
+    if (order.empty() || order.size() != sk.drawOrder.size()) setupOrder(sk);
     else sk.drawOrder = order;
 }
 
-void DrawOrderTimeline::setToSetup(Skeleton& sk) const {
-    for (size_t i = 0; i < sk.drawOrder.size(); ++i) sk.drawOrder[i] = static_cast<int>(i);
+// --- constraints -------------------------------------------------------------------------
+
+void ConstraintTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend, MixDirection direction) const {
+    float v[5];
+    const bool before = !sample(time, v);
+    if (before && blend != MixBlend::Setup && blend != MixBlend::First) return;
+    const bool setup = blend == MixBlend::Setup;
+    // Blends one number: to the setup value before the first key, else toward the key.
+    auto mix = [&](float& cur, float data, float key) {
+        if (before) cur = setup ? data : cur + (data - cur) * alpha;
+        else if (setup) cur = data + (key - data) * alpha;
+        else cur += (key - cur) * alpha;
+    };
+    switch (kind) {
+    case TimelineKind::IkConstraint: {
+        IkConstraint& c = sk.ikConstraints[size_t(target)];
+        if (!c.active) return;
+        const IkConstraintData& d = *c.data;
+        mix(c.mix, d.mix, v[0]);
+        mix(c.softness, d.softness, v[1]);
+        // The flags are not blended: the key's while mixing in, else the setup's.
+        if (before || (setup && direction == MixDirection::Out)) {
+            c.bendDirection = d.bendDirection;
+            c.compress = d.compress;
+            c.stretch = d.stretch;
+        } else if (direction == MixDirection::In) {
+            // The flags of the key at or before the time, not interpolated.
+            size_t key = time >= times.back() ? times.size() - 1 : size_t(nextFrame(time) - 1);
+            const float* f = &values[key * size_t(stride)];
+            c.bendDirection = int(f[2]);
+            c.compress = f[3] != 0;
+            c.stretch = f[4] != 0;
+        }
+        break;
+    }
+    case TimelineKind::TransformConstraint: {
+        TransformConstraint& c = sk.transformConstraints[size_t(target)];
+        if (!c.active) return;
+        const TransformConstraintData& d = *c.data;
+        mix(c.rotateMix, d.rotateMix, v[0]);
+        mix(c.translateMix, d.translateMix, v[1]);
+        mix(c.scaleMix, d.scaleMix, v[2]);
+        mix(c.shearMix, d.shearMix, v[3]);
+        break;
+    }
+    default: {
+        PathConstraint& c = sk.pathConstraints[size_t(target)];
+        if (!c.active) return;
+        const PathConstraintData& d = *c.data;
+        if (kind == TimelineKind::PathConstraintPosition) {
+            mix(c.position, d.position, v[0]);
+        } else if (kind == TimelineKind::PathConstraintSpacing) {
+            mix(c.spacing, d.spacing, v[0]);
+        } else {
+            mix(c.rotateMix, d.rotateMix, v[0]);
+            mix(c.translateMix, d.translateMix, v[1]);
+        }
+        break;
+    }
+    }
 }
 
-Animation::Animation(std::string n, std::vector<std::unique_ptr<Timeline>> tls, float dur, int count)
+Animation::Animation(std::string n, std::vector<std::unique_ptr<Timeline>> tls, float dur)
     : name_(std::move(n)), timelines_(std::move(tls)), duration_(dur) {
-    for (auto& t : timelines_)
-        if (t->propertyId >= 0 && t->propertyId < count) keyed_.push_back(t->propertyId);
+    for (auto& t : timelines_) keyed_.push_back(t->propertyId);
     std::sort(keyed_.begin(), keyed_.end());
     keyed_.erase(std::unique(keyed_.begin(), keyed_.end()), keyed_.end());
 }
 
-void Animation::apply(Skeleton& sk, float time, float weight) const {
-    ApplyArgs args;
-    args.weight = weight;
-    for (auto& t : timelines_) t->apply(sk, time, args);
+void Animation::apply(Skeleton& sk, float time, float alpha, MixBlend blend, MixDirection direction) const {
+    for (auto& t : timelines_) t->apply(sk, time, alpha, blend, direction);
 }
 
 }  // namespace skel

@@ -1,14 +1,18 @@
 // Animations and their timelines. A timeline keys one property (a bone's rotation, a slot's
-// colour, the draw order, ...) at frames; applying it at a time poses that property.
+// colour, the draw order, a constraint's mix, ...) at frames; applying it at a time poses that
+// property.
 //
-// Blending, the only rule every timeline follows: with weight w, the property becomes
-// base + (value - base) * w, where base is the setup value when `fromSetup` is set and the
-// property's current value otherwise. Before its first frame a timeline sets the setup value,
-// unless a lower track already keyed the property this frame (then it leaves it alone).
-// Discrete properties (attachment, draw order) take the value when w >= 0.5.
+// Applying takes a weight (alpha), a blend and a direction, as the editor's runtime does:
+//   Setup    the value is setup + (key - setup) * alpha (before the first key: the setup value);
+//   First    current + (key - current) * alpha, and before the first key back toward setup;
+//   Replace  the same, but before the first key the property is left alone;
+//   Add      current + key * alpha (offsets from setup added on top).
+// Direction Out is an animation being mixed out: attachment and draw-order keys are not
+// taken, scales keep the pose's sign, IK bend/compress/stretch flags stay.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,25 +28,26 @@ enum class TimelineKind {
     IkConstraint, TransformConstraint, PathConstraintPosition, PathConstraintSpacing, PathConstraintMix,
 };
 
-struct ApplyArgs {
-    float weight = 1;
-    bool fromSetup = false;
-    bool keyedBelow = false;
-};
+enum class MixBlend { Setup, First, Replace, Add };
+enum class MixDirection { In, Out };
+
+// Which property a timeline keys: its kind, its bone, slot or constraint, and for deform keys
+// the attachment (two attachments of one slot deform separately).
+inline uint64_t propertyIdOf(TimelineKind k, int target, int attachment = 0) {
+    return uint64_t(k) << 56 | uint64_t(uint32_t(target) & 0xFFFFFF) << 32 | uint32_t(attachment);
+}
 
 class Timeline {
 public:
     explicit Timeline(TimelineKind k) : kind(k) {}
     virtual ~Timeline() = default;
     // Poses the property at `time` (seconds into the animation).
-    virtual void apply(Skeleton& sk, float time, const ApplyArgs& args) const = 0;
-    // Puts the property back to its setup value.
-    virtual void setToSetup(Skeleton& sk) const = 0;
+    virtual void apply(Skeleton& sk, float time, float alpha, MixBlend blend, MixDirection direction) const = 0;
     virtual float duration() const = 0;
 
     TimelineKind kind;
-    int target = -1;      // bone, slot or constraint index
-    int propertyId = -1;  // dense per skeleton; -1: applies nothing (events, constraints)
+    int target = -1;           // bone, slot or constraint index
+    uint64_t propertyId = 0;
 };
 
 // Frames of one or more numbers with a curve between each frame and the next.
@@ -51,18 +56,20 @@ public:
     CurveTimeline(TimelineKind k, int valuesPerFrame) : Timeline(k), stride(valuesPerFrame) {}
     float duration() const override { return times.empty() ? 0 : times.back(); }
 
-    void setLinear(int frame) { curves[frame] = 0; }
-    void setStepped(int frame) { curves[frame] = 1; }
+    void setLinear(int frame) { curves[size_t(frame)] = 0; }
+    void setStepped(int frame) { curves[size_t(frame)] = 1; }
     // Cubic Bezier from (0,0) to (1,1) with control points (cx1,cy1), (cx2,cy2); x is the
-    // fraction of time between two frames, y the fraction of the change.
+    // fraction of time between two frames, y the fraction of the change. Sampled at ten
+    // segments, as the editor samples it, and read back piecewise linearly.
     void setBezier(int frame, float cx1, float cy1, float cx2, float cy2);
-    // Fraction of the change from `frame` to `frame + 1` at `time` within them.
-    float curvePercent(int frame, float time) const;
-    // The same at `time` in seconds (frame + 1 must exist).
-    float percentAt(int frame, float time) const;
+    // Fraction of the change from `frame` to `frame + 1` at fraction `x` of the time between.
+    float curvePercent(int frame, float x) const;
 
-    // Index of the last frame at or before `time`; -1 before the first frame.
-    int frameAt(float time) const;
+    // Index of the first frame later than `time` (time at or after the first frame, before
+    // the last).
+    int nextFrame(float time) const;
+    // The curve's fraction at `time` between frame next - 1 and frame next.
+    float percentAt(int next, float time) const;
     // Interpolated values at `time` (stride of them) into out; false before the first frame.
     bool sample(float time, float* out) const;
 
@@ -70,48 +77,46 @@ public:
     std::vector<float> times;
     std::vector<float> values;      // stride per frame
     std::vector<uint32_t> curves;   // per frame: 0 linear, 1 stepped, else 2 + index into bezier
-    std::vector<float> bezier;      // kBezierSamples (x, y) pairs per curved frame
-    static constexpr int kBezierSamples = 12;
+    std::vector<float> bezier;      // kBezierPoints (x, y) pairs per curved frame
+    static constexpr int kBezierPoints = 9;
 };
 
 class BoneTimeline : public CurveTimeline {
 public:
     BoneTimeline(TimelineKind k) : CurveTimeline(k, k == TimelineKind::Rotate ? 1 : 2) {}
-    void apply(Skeleton& sk, float time, const ApplyArgs& args) const override;
-    void setToSetup(Skeleton& sk) const override;
+    void apply(Skeleton& sk, float time, float alpha, MixBlend blend, MixDirection direction) const override;
 };
 
 class ColorTimeline : public CurveTimeline {
 public:
     explicit ColorTimeline(bool twoColor)
         : CurveTimeline(twoColor ? TimelineKind::TwoColor : TimelineKind::Color, twoColor ? 7 : 4) {}
-    void apply(Skeleton& sk, float time, const ApplyArgs& args) const override;
-    void setToSetup(Skeleton& sk) const override;
+    void apply(Skeleton& sk, float time, float alpha, MixBlend blend, MixDirection direction) const override;
 };
 
 class DeformTimeline : public CurveTimeline {
 public:
     DeformTimeline() : CurveTimeline(TimelineKind::Deform, 0) {}
-    void apply(Skeleton& sk, float time, const ApplyArgs& args) const override;
-    void setToSetup(Skeleton& sk) const override;
+    void apply(Skeleton& sk, float time, float alpha, MixBlend blend, MixDirection direction) const override;
     const VertexAttachment* attachment = nullptr;
     std::vector<std::vector<float>> frameVertices;  // full length each (offset applied)
 };
 
-// Constraint timelines: read and kept so that durations and data are right; not applied.
-class KeptTimeline : public CurveTimeline {
+// IK (mix, softness, bend, compress, stretch), transform (four mixes), path position, spacing
+// and mix keys.
+class ConstraintTimeline : public CurveTimeline {
 public:
-    KeptTimeline(TimelineKind k, int valuesPerFrame) : CurveTimeline(k, valuesPerFrame) {}
-    void apply(Skeleton&, float, const ApplyArgs&) const override {}
-    void setToSetup(Skeleton&) const override {}
+    ConstraintTimeline(TimelineKind k, int valuesPerFrame) : CurveTimeline(k, valuesPerFrame) {}
+    void apply(Skeleton& sk, float time, float alpha, MixBlend blend, MixDirection direction) const override;
 };
 
 class AttachmentTimeline : public Timeline {
 public:
     AttachmentTimeline() : Timeline(TimelineKind::Attachment) {}
-    void apply(Skeleton& sk, float time, const ApplyArgs& args) const override;
-    void setToSetup(Skeleton& sk) const override;
+    void apply(Skeleton& sk, float time, float alpha, MixBlend blend, MixDirection direction) const override;
     float duration() const override { return times.empty() ? 0 : times.back(); }
+    // The key in force at `time`: -1 before the first.
+    int keyAt(float time) const;
     std::vector<float> times;
     std::vector<std::string> names;  // empty: no attachment
 };
@@ -119,8 +124,7 @@ public:
 class DrawOrderTimeline : public Timeline {
 public:
     DrawOrderTimeline() : Timeline(TimelineKind::DrawOrder) {}
-    void apply(Skeleton& sk, float time, const ApplyArgs& args) const override;
-    void setToSetup(Skeleton& sk) const override;
+    void apply(Skeleton& sk, float time, float alpha, MixBlend blend, MixDirection direction) const override;
     float duration() const override { return times.empty() ? 0 : times.back(); }
     std::vector<float> times;
     std::vector<std::vector<int>> orders;  // slot indices in draw order; empty: setup order
@@ -138,37 +142,28 @@ struct Event {
 class EventTimeline : public Timeline {
 public:
     EventTimeline() : Timeline(TimelineKind::Event) {}
-    void apply(Skeleton&, float, const ApplyArgs&) const override {}
-    void setToSetup(Skeleton&) const override {}
+    void apply(Skeleton&, float, float, MixBlend, MixDirection) const override {}
     float duration() const override { return events.empty() ? 0 : events.back().time; }
     std::vector<Event> events;  // sorted by time
 };
 
 class Animation {
 public:
-    Animation(std::string n, std::vector<std::unique_ptr<Timeline>> tls, float dur, int propertyCount);
+    Animation(std::string n, std::vector<std::unique_ptr<Timeline>> tls, float dur);
     const std::string& getName() const { return name_; }
     float getDuration() const { return duration_; }
     const std::vector<std::unique_ptr<Timeline>>& getTimelines() const { return timelines_; }
-    bool keys(int propertyId) const {
-        return std::binary_search(keyed_.begin(), keyed_.end(), propertyId);
-    }
-    // Poses every property this animation keys, at `time` (not wrapped, not clamped).
-    void apply(Skeleton& sk, float time, float weight = 1) const;
+    bool keys(uint64_t propertyId) const { return std::binary_search(keyed_.begin(), keyed_.end(), propertyId); }
+    // Poses every property this animation keys at `time` (not wrapped, not clamped), blended
+    // from the setup pose with `alpha`.
+    void apply(Skeleton& sk, float time, float alpha = 1, MixBlend blend = MixBlend::Setup,
+               MixDirection direction = MixDirection::In) const;
 
 private:
     std::string name_;
     std::vector<std::unique_ptr<Timeline>> timelines_;
     float duration_;
-    // The property ids its timelines key, sorted: as small as the animation, not as the
-    // skeleton, so a file of many bones and many animations cannot ask for their product.
-    std::vector<int> keyed_;
+    std::vector<uint64_t> keyed_;  // the property ids its timelines key, sorted
 };
-
-// Dense property ids: four per bone, four per slot, one for the draw order.
-inline int bonePropertyId(int bone, TimelineKind k) { return bone * 4 + static_cast<int>(k); }
-inline int slotPropertyId(int boneCount, int slot, int which) { return boneCount * 4 + slot * 4 + which; }
-inline int drawOrderPropertyId(int boneCount, int slotCount) { return boneCount * 4 + slotCount * 4; }
-inline int propertyCount(int boneCount, int slotCount) { return boneCount * 4 + slotCount * 4 + 1; }
 
 }  // namespace skel

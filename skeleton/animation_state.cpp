@@ -2,17 +2,47 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "engine/base/log.h"
+#include "skeleton/angles.h"
 #include "skeleton/skeleton.h"
 
 namespace skel {
 
+namespace {
+
+// How a timeline of an entry is applied while entries mix (see computeHold).
+enum Mode : uint8_t { kSubsequent, kFirst, kHoldSubsequent, kHoldFirst, kHoldMix };
+constexpr int kSetup = 1, kCurrent = 2;  // attachment states, above the state of this frame
+
+float signum(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
+
+}  // namespace
+
+// As new, keeping the capacity of the per-timeline lists.
+void TrackEntry::reset() {
+    animation_ = nullptr;
+    next_ = mixingFrom_ = mixingTo_ = nullptr;
+    track_ = 0;
+    loop_ = false;
+    trackTime_ = 0;
+    trackLast_ = nextTrackLast_ = -1;
+    delay_ = 0;
+    timeScale_ = 1;
+    animationLast_ = nextAnimationLast_ = -1;
+    mixTime_ = mixDuration_ = 0;
+    alpha_ = interruptAlpha_ = 1;
+    totalAlpha_ = 0;
+    attachmentThreshold_ = drawOrderThreshold_ = 0;
+    mixBlend_ = MixBlend::Replace;
+    timelineMode_.clear();
+    timelineHoldMix_.clear();
+    timelinesRotation_.clear();
+}
+
 float TrackEntry::getAnimationTime() const {
     float d = animation_ ? animation_->getDuration() : 0;
-    if (d <= 0) return 0;
-    if (loop_) return std::fmod(trackTime_, d);
+    if (loop_) return d == 0 ? 0 : std::fmod(trackTime_, d);
     return std::min(trackTime_, d);
 }
 
@@ -36,24 +66,26 @@ AnimationState::AnimationState(const SkeletonData& data) : data_(data) {}
 AnimationState::~AnimationState() = default;
 
 // Entries are pooled: the hub clears and refills queues of thousands every few seconds.
-TrackEntry* AnimationState::newEntry(int track, const Animation* a, bool loop) {
+TrackEntry* AnimationState::newEntry(int track, const Animation* a, bool loop, TrackEntry* last) {
     TrackEntry* e;
     if (freeHead_) {
         e = freeHead_;
         freeHead_ = e->next_;
-        e = new (e) TrackEntry();  // built in place: no temporary to copy from
+        e->reset();
     } else {
         e = &storage_.emplace_back();
     }
     e->animation_ = a;
     e->track_ = track;
     e->loop_ = loop;
+    e->mixDuration_ = last ? mixData_.getMix(last->animation_, a) : 0;
     return e;
 }
 
 void AnimationState::freeEntry(TrackEntry* e) {
     if (!e) return;
     e->animation_ = nullptr;
+    e->mixingFrom_ = e->mixingTo_ = nullptr;
     e->next_ = freeHead_;
     freeHead_ = e;
 }
@@ -65,40 +97,42 @@ void AnimationState::freeChain(TrackEntry* first, TrackEntry* last) {
     freeHead_ = first;
 }
 
+void AnimationState::freeMixingFrom(TrackEntry* e) {
+    TrackEntry* from = e->mixingFrom_;
+    e->mixingFrom_ = nullptr;
+    while (from) {
+        TrackEntry* older = from->mixingFrom_;
+        freeEntry(from);
+        from = older;
+    }
+}
+
 AnimationState::Track* AnimationState::newTrack(int index, const char* what) {
     if (index < 0 || index >= kMaxTracks) {
         eng::log("%s: track %d is out of range (0 to %d)", what, index, kMaxTracks - 1);
         return nullptr;
     }
     if (static_cast<size_t>(index) >= tracks_.size()) tracks_.resize(size_t(index) + 1);
-    return &tracks_[index];
+    return &tracks_[size_t(index)];
 }
 
-// The entry takes over the track: the entry it replaces either fades out (a mix is set) or
-// has what it keyed put back at the next apply.
-void AnimationState::makeCurrent(int index, TrackEntry* e) {
-    Track& t = tracks_[index];
-    TrackEntry* old = t.current;
+// The entry takes over the track and mixes from the one it replaces (over no time at all
+// when no mix is set: the next apply gives back what only the old one keyed).
+void AnimationState::setCurrent(int index, TrackEntry* e) {
+    Track& t = tracks_[size_t(index)];
+    TrackEntry* from = t.current;
     t.current = e;
-    if (old && old != e) {
-        float mix = old->applied_ ? mixData_.getMix(old->animation_, e->animation_) : 0;
-        if (TrackEntry* from = old->mixingFrom_) {  // a cross-fade cut short: finish it at once
-            t.pendingResets.push_back(from->animation_);
-            freeEntry(from);
-            old->mixingFrom_ = nullptr;
-        }
-        if (mix > 0) {
-            e->mixingFrom_ = old;
-            e->mixDuration_ = mix;
-            e->mixTime_ = 0;
-            old->next_ = nullptr;
-        } else {
-            if (old->applied_ &&
-                std::find(t.pendingResets.begin(), t.pendingResets.end(), old->animation_) == t.pendingResets.end())
-                t.pendingResets.push_back(old->animation_);
-            freeEntry(old);
-        }
+    if (from && from != e) {
+        from->next_ = nullptr;
+        e->mixingFrom_ = from;
+        from->mixingTo_ = e;
+        e->mixTime_ = 0;
+        // A mix cut short: the new one starts from where the old one had got to.
+        if (from->mixingFrom_ && from->mixDuration_ > 0)
+            e->interruptAlpha_ *= std::min(1.0f, from->mixTime_ / from->mixDuration_);
+        from->timelinesRotation_.clear();
     }
+    animationsChanged_ = true;
     started_.emplace_back(index, e->animation_);
 }
 
@@ -126,12 +160,24 @@ TrackEntry* AnimationState::setAnimation(int index, const Animation* a, bool loo
     if (!a) return nullptr;
     Track* t = track(index, "setAnimation");
     if (!t) return nullptr;
-    if (t->current && t->current->next_) {
-        freeChain(t->current->next_, t->last);
-        t->current->next_ = nullptr;
+    TrackEntry* cur = t->current;
+    if (cur) {
+        if (cur->next_) {
+            freeChain(cur->next_, t->last);
+            cur->next_ = nullptr;
+        }
+        if (cur->nextTrackLast_ == -1) {
+            // Never shown: dropped, and the new entry mixes from what it was mixing from.
+            t->current = cur->mixingFrom_;
+            if (t->current) t->current->mixingTo_ = nullptr;
+            cur->mixingFrom_ = nullptr;
+            freeEntry(cur);
+            cur = t->current;
+            animationsChanged_ = true;
+        }
     }
-    TrackEntry* e = newEntry(index, a, loop);
-    makeCurrent(index, e);
+    TrackEntry* e = newEntry(index, a, loop, cur);
+    setCurrent(index, e);
     t->last = e;
     notifyStarts();
     return e;
@@ -146,11 +192,11 @@ TrackEntry* AnimationState::addAnimation(int index, const Animation* a, bool loo
     if (!std::isfinite(delay)) delay = 0;
     Track* t = track(index, "addAnimation");
     if (!t) return nullptr;
-    TrackEntry* e = newEntry(index, a, loop);
     TrackEntry* last = t->current ? t->last : nullptr;
+    TrackEntry* e = newEntry(index, a, loop, last);
     if (!last) {
         e->delay_ = std::max(delay, 0.0f);
-        makeCurrent(index, e);
+        setCurrent(index, e);
         t->last = e;
         notifyStarts();
         return e;
@@ -159,7 +205,7 @@ TrackEntry* AnimationState::addAnimation(int index, const Animation* a, bool loo
         float d = last->animation_->getDuration();
         if (d > 0) {
             delay = last->loop_ ? d * (1 + std::floor(last->trackTime_ / d)) : std::max(d, last->trackTime_);
-            delay -= mixData_.getMix(last->animation_, a);
+            delay -= e->mixDuration_;
         } else {
             delay = last->trackTime_;
         }
@@ -172,13 +218,13 @@ TrackEntry* AnimationState::addAnimation(int index, const Animation* a, bool loo
 
 void AnimationState::clearTrack(int index) {
     if (index < 0 || static_cast<size_t>(index) >= tracks_.size()) return;
-    Track& t = tracks_[index];
+    Track& t = tracks_[size_t(index)];
     if (t.current) {
-        if (t.current->mixingFrom_) freeEntry(t.current->mixingFrom_);
+        freeMixingFrom(t.current);
         freeChain(t.current, t.last);
+        animationsChanged_ = true;
     }
     t.current = t.last = nullptr;
-    t.pendingResets.clear();
 }
 
 void AnimationState::clearTracks() {
@@ -190,6 +236,30 @@ TrackEntry* AnimationState::getCurrent(int index) const {
     return tracks_[index].current;
 }
 
+// A mix ends in the update after the one that reached its full duration, so that the last
+// apply still shows the old entry at weight zero (what only it keyed is back at setup).
+bool AnimationState::updateMixingFrom(TrackEntry* to, float dt) {
+    TrackEntry* from = to->mixingFrom_;
+    if (!from) return true;
+    bool finished = updateMixingFrom(from, dt);
+    from->animationLast_ = from->nextAnimationLast_;
+    from->trackLast_ = from->nextTrackLast_;
+    if (to->mixTime_ > 0 && to->mixTime_ >= to->mixDuration_) {
+        if (from->totalAlpha_ == 0 || to->mixDuration_ == 0) {
+            to->mixingFrom_ = from->mixingFrom_;
+            if (from->mixingFrom_) from->mixingFrom_->mixingTo_ = to;
+            to->interruptAlpha_ = from->interruptAlpha_;
+            from->mixingFrom_ = nullptr;
+            freeEntry(from);
+            animationsChanged_ = true;
+        }
+        return finished;
+    }
+    from->trackTime_ += dt * from->timeScale_;
+    to->mixTime_ += dt;
+    return false;
+}
+
 void AnimationState::update(float dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     dt *= timeScale_;
@@ -197,6 +267,8 @@ void AnimationState::update(float dt) {
         Track& t = tracks_[i];
         TrackEntry* cur = t.current;
         if (!cur) continue;
+        cur->animationLast_ = cur->nextAnimationLast_;
+        cur->trackLast_ = cur->nextTrackLast_;
         float d = dt * cur->timeScale_;
         if (cur->delay_ > 0) {  // started with a delay on an empty track
             cur->delay_ -= d;
@@ -204,8 +276,10 @@ void AnimationState::update(float dt) {
             d = -cur->delay_;
             cur->delay_ = 0;
         }
-        if (TrackEntry* from = cur->mixingFrom_) from->trackTime_ += dt * from->timeScale_;
-        cur->mixTime_ += d;
+        if (cur->mixingFrom_ && updateMixingFrom(cur, dt)) {
+            freeMixingFrom(cur);
+            animationsChanged_ = true;
+        }
         cur->trackTime_ += d;
         // Hand over to queued entries whose start has come, passing on the time beyond it;
         // several short entries may start and end within one step.
@@ -214,10 +288,16 @@ void AnimationState::update(float dt) {
             if (over < 0) break;
             float scale = cur->timeScale_ != 0 ? next->timeScale_ / cur->timeScale_ : 0;
             next->trackTime_ = over * scale;
-            next->mixTime_ = next->trackTime_;
             next->delay_ = 0;
-            cur->next_ = nullptr;
-            makeCurrent(static_cast<int>(i), next);
+            if (cur->nextTrackLast_ == -1) {  // never shown: nothing to mix from
+                t.current = cur->mixingFrom_;
+                if (t.current) t.current->mixingTo_ = nullptr;
+                cur->mixingFrom_ = nullptr;
+                cur->next_ = nullptr;
+                freeEntry(cur);
+            }
+            setCurrent(static_cast<int>(i), next);
+            next->mixTime_ = next->trackTime_;
             if (t.last == cur) t.last = next;
             cur = next;
         }
@@ -225,55 +305,242 @@ void AnimationState::update(float dt) {
     notifyStarts();
 }
 
-void AnimationState::apply(Skeleton& sk) {
-    marks_.assign(size_t(propertyCount(int(data_.bones.size()), int(data_.slots.size()))), 0);
-    ApplyArgs args;
-    for (Track& t : tracks_) {
-        TrackEntry* cur = t.current;
-        if (!cur || cur->delay_ > 0) continue;
-        // What replaced entries keyed goes back to setup, unless a lower track keys it now.
-        for (const Animation* a : t.pendingResets)
-            for (auto& tl : a->getTimelines())
-                if (tl->propertyId >= 0 && !marks_[tl->propertyId] && !cur->animation_->keys(tl->propertyId))
-                    tl->setToSetup(sk);
-        t.pendingResets.clear();
+// --- apply -------------------------------------------------------------------------------
 
-        float w = 1;
-        TrackEntry* from = cur->mixingFrom_;
-        if (from) {
-            w = cur->mixDuration_ > 0 ? std::min(1.0f, cur->mixTime_ / cur->mixDuration_) : 1;
-            float ft = from->getAnimationTime();
-            for (auto& tl : from->animation_->getTimelines()) {
-                int id = tl->propertyId;
-                if (id < 0) continue;
-                bool below = marks_[id] != 0;
-                if (cur->animation_->keys(id)) {
-                    args = {1, false, below};
-                } else {
-                    args = {1 - w, !below, below};
-                }
-                tl->apply(sk, ft, args);
-            }
-        }
-        float time = cur->getAnimationTime();
-        for (auto& tl : cur->animation_->getTimelines()) {
-            int id = tl->propertyId;
-            if (id < 0) continue;
-            args = {w, false, marks_[id] != 0};
-            tl->apply(sk, time, args);
-        }
-        for (auto& tl : cur->animation_->getTimelines())
-            if (tl->propertyId >= 0) marks_[tl->propertyId] = 1;
-        if (from) {
-            for (auto& tl : from->animation_->getTimelines())
-                if (tl->propertyId >= 0) marks_[tl->propertyId] = 1;
-            if (w >= 1) {
-                freeEntry(from);
-                cur->mixingFrom_ = nullptr;
-            }
-        }
-        cur->applied_ = true;
+void AnimationState::computeModes() {
+    animationsChanged_ = false;
+    propertyIds_.clear();
+    for (Track& t : tracks_) {
+        TrackEntry* e = t.current;
+        if (!e) continue;
+        while (e->mixingFrom_) e = e->mixingFrom_;
+        do {
+            if (!e->mixingTo_ || e->mixBlend_ != MixBlend::Add) computeHold(e);
+            e = e->mixingTo_;
+        } while (e);
     }
+}
+
+// The first entry to key a property (oldest first, lowest track first) sets it from the setup
+// pose; later ones blend over it. An old entry whose property the new one also keys is held
+// at full weight while the new one mixes in over it, so the pose does not dip to setup.
+void AnimationState::computeHold(TrackEntry* e) {
+    TrackEntry* to = e->mixingTo_;
+    const auto& tls = e->animation_->getTimelines();
+    e->timelineMode_.assign(tls.size(), kFirst);
+    e->timelineHoldMix_.assign(tls.size(), nullptr);
+    for (size_t i = 0; i < tls.size(); ++i) {
+        const Timeline& tl = *tls[i];
+        uint64_t id = tl.propertyId;
+        if (!propertyIds_.insert(id).second) {
+            e->timelineMode_[i] = kSubsequent;
+            continue;
+        }
+        if (!to || tl.kind == TimelineKind::Attachment || tl.kind == TimelineKind::DrawOrder ||
+            tl.kind == TimelineKind::Event || !to->animation_->keys(id)) {
+            e->timelineMode_[i] = kFirst;
+            continue;
+        }
+        e->timelineMode_[i] = kHoldFirst;
+        for (TrackEntry* next = to->mixingTo_; next; next = next->mixingTo_) {
+            if (next->animation_->keys(id)) continue;
+            if (next->mixDuration_ > 0) {
+                e->timelineMode_[i] = kHoldMix;
+                e->timelineHoldMix_[i] = next;
+            }
+            break;
+        }
+    }
+}
+
+void AnimationState::applyAttachment(const Timeline& tl, Skeleton& sk, float time, MixBlend blend, bool attachments) {
+    const auto& at = static_cast<const AttachmentTimeline&>(tl);
+    Slot& slot = sk.slots[size_t(at.target)];
+    if (!sk.bones[size_t(slot.data->bone)].active) return;
+    auto set = [&](const std::string& name) {
+        slot.setAttachment(name.empty() ? nullptr : sk.getAttachment(at.target, name));
+        if (attachments) slot.attachmentState = unkeyedState_ + kCurrent;
+    };
+    int key = at.keyAt(time);
+    if (key < 0) {
+        if (blend == MixBlend::Setup || blend == MixBlend::First) set(slot.data->attachmentName);
+    } else {
+        set(at.names[size_t(key)]);
+    }
+    if (slot.attachmentState <= unkeyedState_) slot.attachmentState = unkeyedState_ + kSetup;
+}
+
+// Rotations mixed by the shorter way at the mix's first frame, and that way kept while the
+// two animations turn past each other.
+void AnimationState::applyRotate(const Timeline& tl, Skeleton& sk, float time, float alpha, MixBlend blend,
+                                 std::vector<float>& rotations, size_t i, bool firstFrame) {
+    if (firstFrame) rotations[i] = 0;
+    if (alpha == 1) {
+        tl.apply(sk, time, 1, blend, MixDirection::In);
+        return;
+    }
+    const auto& rt = static_cast<const BoneTimeline&>(tl);
+    Bone& bone = sk.bones[size_t(rt.target)];
+    if (!bone.active) return;
+    const float setup = bone.data->rotation;
+    float r1, r2;
+    if (time < rt.times[0]) {
+        if (blend == MixBlend::Setup) {
+            bone.rotation = setup;
+            return;
+        }
+        if (blend != MixBlend::First) return;
+        r1 = bone.rotation;
+        r2 = setup;
+    } else {
+        r1 = blend == MixBlend::Setup ? setup : bone.rotation;
+        if (time >= rt.times.back()) {
+            r2 = setup + rt.values.back();
+        } else {
+            int next = rt.nextFrame(time);
+            float prev = rt.values[size_t(next - 1)];
+            float p = rt.percentAt(next, time);
+            r2 = rt.values[size_t(next)] - prev;
+            r2 = wrap180(r2);
+            r2 = prev + r2 * p + setup;
+            r2 = wrap180(r2);
+        }
+    }
+    float total, diff = wrap180(r2 - r1);
+    if (diff == 0) {
+        total = rotations[i];
+    } else {
+        float lastTotal, lastDiff;
+        if (firstFrame) {
+            lastTotal = 0;
+            lastDiff = diff;
+        } else {
+            lastTotal = rotations[i];
+            lastDiff = rotations[i + 1];
+        }
+        bool current = diff > 0, dir = lastTotal >= 0;
+        if (signum(lastDiff) != signum(diff) && std::fabs(lastDiff) <= 90) {
+            if (std::fabs(lastTotal) > 180) lastTotal += 360 * signum(lastTotal);
+            dir = current;
+        }
+        total = diff + lastTotal - std::fmod(lastTotal, 360.0f);
+        if (dir != current) total += 360 * signum(lastTotal);
+        rotations[i] = total;
+    }
+    rotations[i + 1] = diff;
+    r1 += total * alpha;
+    bone.rotation = wrap180(r1);
+}
+
+float AnimationState::applyMixingFrom(TrackEntry* to, Skeleton& sk, MixBlend blend) {
+    TrackEntry* from = to->mixingFrom_;
+    if (from->mixingFrom_) applyMixingFrom(from, sk, blend);
+    float mix;
+    if (to->mixDuration_ == 0) {  // no mix: the old entry only gives back what it keyed
+        mix = 1;
+        if (blend == MixBlend::First) blend = MixBlend::Setup;
+    } else {
+        mix = std::min(1.0f, to->mixTime_ / to->mixDuration_);
+        if (blend != MixBlend::First) blend = from->mixBlend_;
+    }
+    const bool attachments = mix < from->attachmentThreshold_, drawOrder = mix < from->drawOrderThreshold_;
+    const float time = from->getAnimationTime();
+    const auto& tls = from->animation_->getTimelines();
+    const float alphaHold = from->alpha_ * to->interruptAlpha_, alphaMix = alphaHold * (1 - mix);
+    if (blend == MixBlend::Add) {
+        for (auto& tl : tls) tl->apply(sk, time, alphaMix, blend, MixDirection::Out);
+    } else {
+        const bool firstFrame = from->timelinesRotation_.empty();
+        if (firstFrame) from->timelinesRotation_.assign(tls.size() * 2, 0);
+        from->totalAlpha_ = 0;
+        for (size_t i = 0; i < tls.size(); ++i) {
+            const Timeline& tl = *tls[i];
+            MixBlend tb;
+            float alpha;
+            switch (from->timelineMode_[i]) {
+            case kSubsequent:
+                if (!drawOrder && tl.kind == TimelineKind::DrawOrder) continue;
+                tb = blend;
+                alpha = alphaMix;
+                break;
+            case kFirst:
+                tb = MixBlend::Setup;
+                alpha = alphaMix;
+                break;
+            case kHoldSubsequent:
+                tb = blend;
+                alpha = alphaHold;
+                break;
+            case kHoldFirst:
+                tb = MixBlend::Setup;
+                alpha = alphaHold;
+                break;
+            default: {
+                tb = MixBlend::Setup;
+                const TrackEntry* hold = from->timelineHoldMix_[i];
+                alpha = alphaHold * std::max(0.0f, 1 - hold->mixTime_ / hold->mixDuration_);
+                break;
+            }
+            }
+            from->totalAlpha_ += alpha;
+            if (tl.kind == TimelineKind::Rotate) {
+                applyRotate(tl, sk, time, alpha, tb, from->timelinesRotation_, i * 2, firstFrame);
+            } else if (tl.kind == TimelineKind::Attachment) {
+                applyAttachment(tl, sk, time, tb, attachments);
+            } else {
+                MixDirection dir = drawOrder && tl.kind == TimelineKind::DrawOrder && tb == MixBlend::Setup
+                                       ? MixDirection::In
+                                       : MixDirection::Out;
+                tl.apply(sk, time, alpha, tb, dir);
+            }
+        }
+    }
+    from->nextAnimationLast_ = time;
+    from->nextTrackLast_ = from->trackTime_;
+    return mix;
+}
+
+void AnimationState::apply(Skeleton& sk) {
+    if (animationsChanged_) computeModes();
+    for (size_t ti = 0; ti < tracks_.size(); ++ti) {
+        TrackEntry* cur = tracks_[ti].current;
+        if (!cur || cur->delay_ > 0) continue;
+        MixBlend blend = ti == 0 ? MixBlend::First : cur->mixBlend_;
+        float mix = cur->alpha_;
+        if (cur->mixingFrom_) mix *= applyMixingFrom(cur, sk, blend);
+        const float time = cur->getAnimationTime();
+        const auto& tls = cur->animation_->getTimelines();
+        if ((ti == 0 && mix == 1) || blend == MixBlend::Add) {
+            for (auto& tl : tls) {
+                if (tl->kind == TimelineKind::Attachment) applyAttachment(*tl, sk, time, blend, true);
+                else tl->apply(sk, time, mix, blend, MixDirection::In);
+            }
+        } else {
+            const bool firstFrame = cur->timelinesRotation_.empty();
+            if (firstFrame) cur->timelinesRotation_.assign(tls.size() * 2, 0);
+            for (size_t i = 0; i < tls.size(); ++i) {
+                const Timeline& tl = *tls[i];
+                MixBlend tb = cur->timelineMode_[i] == kSubsequent ? blend : MixBlend::Setup;
+                if (tl.kind == TimelineKind::Rotate)
+                    applyRotate(tl, sk, time, mix, tb, cur->timelinesRotation_, i * 2, firstFrame);
+                else if (tl.kind == TimelineKind::Attachment)
+                    applyAttachment(tl, sk, time, tb, true);
+                else
+                    tl.apply(sk, time, mix, tb, MixDirection::In);
+            }
+        }
+        cur->nextAnimationLast_ = time;
+        cur->nextTrackLast_ = cur->trackTime_;
+    }
+    // Slots whose attachment only a mixed-out entry (or a key before its first) set go back to
+    // their setup attachment.
+    const int setupState = unkeyedState_ + kSetup;
+    for (Slot& slot : sk.slots) {
+        if (slot.attachmentState != setupState) continue;
+        const std::string& n = slot.data->attachmentName;
+        slot.setAttachment(n.empty() ? nullptr : sk.getAttachment(slot.data->index, n));
+    }
+    unkeyedState_ += 2;
 }
 
 }  // namespace skel

@@ -9,16 +9,19 @@
 // of the entry before it.
 // A non-looping entry that has ended stays current and holds its last pose.
 //
-// Tracks are applied in order, so a higher track overrides a lower one where both key a
-// property. When an entry is replaced, what it keyed and the new entry does not goes back to
-// the setup pose (or to what a lower track keys), at once unless a mix duration is set, in
-// which case the two cross-fade over that time. Clearing a track leaves the pose as it is.
+// Tracks are applied in order, a higher track over a lower one where both key a property.
+// Replacing an entry mixes from it over the mix duration (setMix per pair, setDefaultMix
+// otherwise; none: at the next frame) the way the editor previews it: what only the old
+// animation keyed fades back to the setup pose, what only the new one keys comes in from the
+// setup pose, what both key cross-fades with the old one held at full weight; attachment and
+// draw-order keys switch on the first frame of the mix. Clearing a track leaves the pose.
 #pragma once
 
 #include <deque>
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,10 +42,19 @@ public:
     // Seconds until it starts: for a queued entry, measured on the previous entry's track time.
     float getDelay() const { return delay_; }
     TrackEntry* getNext() const { return next_; }
+    TrackEntry* getMixingFrom() const { return mixingFrom_; }
     float getTimeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s; }
     float getMixDuration() const { return mixDuration_; }
     void setMixDuration(float d) { mixDuration_ = d; }
+    float getMixTime() const { return mixTime_; }
+    float getAlpha() const { return alpha_; }
+    void setAlpha(float a) { alpha_ = a; }
+    // While the mix is below a threshold the old animation's attachment (draw-order) keys
+    // still show; 0, the default, switches on the first frame.
+    void setAttachmentThreshold(float t) { attachmentThreshold_ = t; }
+    void setDrawOrderThreshold(float t) { drawOrderThreshold_ = t; }
+    void setMixBlend(MixBlend b) { mixBlend_ = b; }
     // The time into the animation that is posed: wrapped when looping, held at the end otherwise.
     float getAnimationTime() const;
     // True once a non-looping entry has reached its end, or a looping one its first loop's end.
@@ -50,14 +62,22 @@ public:
 
 private:
     friend class AnimationState;
+    void reset();
     const Animation* animation_ = nullptr;
     TrackEntry* next_ = nullptr;
     TrackEntry* mixingFrom_ = nullptr;
+    TrackEntry* mixingTo_ = nullptr;
     int track_ = 0;
     bool loop_ = false;
-    bool applied_ = false;
-    float trackTime_ = 0, delay_ = 0, timeScale_ = 1;
-    float mixTime_ = 0, mixDuration_ = 0;
+    float trackTime_ = 0, trackLast_ = -1, nextTrackLast_ = -1, delay_ = 0, timeScale_ = 1;
+    float animationLast_ = -1, nextAnimationLast_ = -1;
+    float mixTime_ = 0, mixDuration_ = 0, alpha_ = 1, interruptAlpha_ = 1, totalAlpha_ = 0;
+    float attachmentThreshold_ = 0, drawOrderThreshold_ = 0;
+    MixBlend mixBlend_ = MixBlend::Replace;
+    // Per timeline: how it is applied while mixing, and for "hold mix" the entry it waits for.
+    std::vector<uint8_t> timelineMode_;
+    std::vector<TrackEntry*> timelineHoldMix_;
+    std::vector<float> timelinesRotation_;  // per rotate timeline: the total turn and the last difference
 };
 
 // Mix durations between pairs of animations (by name); the default is no mix.
@@ -111,30 +131,39 @@ private:
         TrackEntry* current = nullptr;
         TrackEntry* last = nullptr;  // tail of the queue (current when nothing is queued); always
                                      // reached from current through next_
-        std::vector<const Animation*> pendingResets;  // replaced without a mix, not yet undone
     };
-    TrackEntry* newEntry(int track, const Animation* a, bool loop);
+    TrackEntry* newEntry(int track, const Animation* a, bool loop, TrackEntry* last);
     void freeEntry(TrackEntry* e);
     void freeChain(TrackEntry* first, TrackEntry* last);
+    void freeMixingFrom(TrackEntry* e);
     // The track, made when first used; null (and one log line) out of range.
     Track* track(int index, const char* what) {
         return static_cast<size_t>(index) < tracks_.size() ? &tracks_[size_t(index)] : newTrack(index, what);
     }
     Track* newTrack(int index, const char* what);
-    void makeCurrent(int index, TrackEntry* e);
+    void setCurrent(int index, TrackEntry* e);
     void notifyStarts();
     const Animation* findOrReport(const std::string& name);
+    bool updateMixingFrom(TrackEntry* to, float dt);
+    float applyMixingFrom(TrackEntry* to, Skeleton& sk, MixBlend blend);
+    void applyRotate(const Timeline& tl, Skeleton& sk, float time, float alpha, MixBlend blend,
+                     std::vector<float>& rotations, size_t i, bool firstFrame);
+    void applyAttachment(const Timeline& tl, Skeleton& sk, float time, MixBlend blend, bool attachments);
+    void computeModes();
+    void computeHold(TrackEntry* e);
 
     const SkeletonData& data_;
     std::vector<Track> tracks_;
     std::deque<TrackEntry> storage_;
     TrackEntry* freeHead_ = nullptr;  // free entries, linked through next_
-    std::vector<uint8_t> marks_;
     std::vector<std::pair<int, const Animation*>> started_;
     AnimationStateData mixData_;
     StartListener listener_;
     float timeScale_ = 1;
     std::set<std::string> reportedMissing_;
+    bool animationsChanged_ = false;
+    int unkeyedState_ = 0;
+    std::unordered_set<uint64_t> propertyIds_;
 };
 
 }  // namespace skel

@@ -5,17 +5,6 @@
 #include <limits>
 
 namespace skel {
-namespace {
-
-constexpr float kDegRad = eng::kPi / 180.0f;
-
-void sinCosDeg(float deg, float& s, float& c) {
-    float r = deg * kDegRad;
-    s = std::sin(r);
-    c = std::cos(r);
-}
-
-}  // namespace
 
 void Bone::setToSetupPose() {
     x = data->x; y = data->y; rotation = data->rotation;
@@ -32,13 +21,22 @@ void Slot::setToSetupPose(const Skeleton& sk) {
 
 Skeleton::Skeleton(const SkeletonData& data) : data_(&data) {
     bones.resize(data.bones.size());
+    children_.resize(bones.size());
     for (size_t i = 0; i < bones.size(); ++i) {
         bones[i].data = &data.bones[i];
         bones[i].parent = data.bones[i].parent;
+        if (bones[i].parent >= 0) children_[size_t(bones[i].parent)].push_back(int(i));
     }
     slots.resize(data.slots.size());
     for (size_t i = 0; i < slots.size(); ++i) slots[i].data = &data.slots[i];
     drawOrder.resize(slots.size());
+    ikConstraints.resize(data.ikConstraints.size());
+    for (size_t i = 0; i < ikConstraints.size(); ++i) ikConstraints[i].data = &data.ikConstraints[i];
+    transformConstraints.resize(data.transformConstraints.size());
+    for (size_t i = 0; i < transformConstraints.size(); ++i) transformConstraints[i].data = &data.transformConstraints[i];
+    pathConstraints.resize(data.pathConstraints.size());
+    for (size_t i = 0; i < pathConstraints.size(); ++i) pathConstraints[i].data = &data.pathConstraints[i];
+    updateCache();
     setToSetupPose();
     updateWorldTransform();
 }
@@ -50,6 +48,25 @@ void Skeleton::setToSetupPose() {
 
 void Skeleton::setBonesToSetupPose() {
     for (auto& b : bones) b.setToSetupPose();
+    for (auto& c : ikConstraints) {
+        c.mix = c.data->mix;
+        c.softness = c.data->softness;
+        c.bendDirection = c.data->bendDirection;
+        c.compress = c.data->compress;
+        c.stretch = c.data->stretch;
+    }
+    for (auto& c : transformConstraints) {
+        c.rotateMix = c.data->rotateMix;
+        c.translateMix = c.data->translateMix;
+        c.scaleMix = c.data->scaleMix;
+        c.shearMix = c.data->shearMix;
+    }
+    for (auto& c : pathConstraints) {
+        c.position = c.data->position;
+        c.spacing = c.data->spacing;
+        c.rotateMix = c.data->rotateMix;
+        c.translateMix = c.data->translateMix;
+    }
 }
 
 void Skeleton::setSlotsToSetupPose() {
@@ -57,79 +74,175 @@ void Skeleton::setSlotsToSetupPose() {
     for (auto& s : slots) s.setToSetupPose(*this);
 }
 
-// Bones come parent first, so one pass in order sees every parent's world transform ready.
-void Skeleton::updateWorldTransform() {
-    for (Bone& bone : bones) {
-        float sx = bone.scaleX, sy = bone.scaleY;
-        float la, lb, lc, ld;  // the local 2x2 matrix: rotation, shear and scale
-        float s1, c1;
-        sinCosDeg(bone.rotation + bone.shearX, s1, c1);
-        if (bone.shearY == bone.shearX) {  // the second axis is the first turned by 90 degrees
-            la = c1 * sx; lb = -s1 * sy; lc = s1 * sx; ld = c1 * sy;
-        } else {
-            float s2, c2;
-            sinCosDeg(bone.rotation + 90 + bone.shearY, s2, c2);
-            la = c1 * sx; lb = c2 * sy; lc = s1 * sx; ld = s2 * sy;
+// --- update order ------------------------------------------------------------------------
+
+void Skeleton::sortBone(int i) {
+    Bone& bone = bones[size_t(i)];
+    if (bone.sorted) return;
+    if (bone.parent >= 0) sortBone(bone.parent);
+    bone.sorted = true;
+    cache_.push_back({Step::Bone, i});
+}
+
+void Skeleton::sortReset(int parent) {
+    for (int i : children_[size_t(parent)]) {
+        Bone& bone = bones[size_t(i)];
+        if (!bone.active) continue;
+        if (bone.sorted) sortReset(i);
+        bone.sorted = false;
+    }
+}
+
+namespace {
+
+bool requiredBySkin(const Skin* skin, const std::vector<int> Skin::*list, int index) {
+    if (!skin) return false;
+    const std::vector<int>& l = skin->*list;
+    return std::find(l.begin(), l.end(), index) != l.end();
+}
+
+}  // namespace
+
+void Skeleton::sortIk(int i) {
+    IkConstraint& c = ikConstraints[size_t(i)];
+    const IkConstraintData& d = *c.data;
+    c.active = bones[size_t(d.target)].active &&
+               (!d.skinRequired || requiredBySkin(skin_, &Skin::requiredIk, i));
+    if (!c.active) return;
+    sortBone(d.target);
+    int parent = d.bones.front();
+    sortBone(parent);
+    if (d.bones.size() > 1) {
+        int child = d.bones.back();
+        bool cached = std::any_of(cache_.begin(), cache_.end(),
+                                  [&](const CacheItem& it) { return it.step == Step::Bone && it.index == child; });
+        if (!cached) resetCache_.push_back(child);
+    }
+    cache_.push_back({Step::Ik, i});
+    sortReset(parent);
+    bones[size_t(d.bones.back())].sorted = true;
+}
+
+void Skeleton::sortTransform(int i) {
+    TransformConstraint& c = transformConstraints[size_t(i)];
+    const TransformConstraintData& d = *c.data;
+    c.active = bones[size_t(d.target)].active &&
+               (!d.skinRequired || requiredBySkin(skin_, &Skin::requiredTransform, i));
+    if (!c.active) return;
+    sortBone(d.target);
+    if (d.local) {
+        for (int b : d.bones) {
+            if (bones[size_t(b)].parent >= 0) sortBone(bones[size_t(b)].parent);
+            bool cached = std::any_of(cache_.begin(), cache_.end(),
+                                      [&](const CacheItem& it) { return it.step == Step::Bone && it.index == b; });
+            if (!cached) resetCache_.push_back(b);
         }
-        if (bone.parent < 0) {
-            bone.a = la; bone.b = lb; bone.c = lc; bone.d = ld;
-            bone.worldX = bone.x;
-            bone.worldY = bone.y;
-            continue;
-        }
-        const Bone& p = bones[bone.parent];
-        float pa = p.a, pb = p.b, pc = p.c, pd = p.d;
-        bone.worldX = pa * bone.x + pb * bone.y + p.worldX;
-        bone.worldY = pc * bone.x + pd * bone.y + p.worldY;
-        switch (bone.data->transformMode) {
-        case TransformMode::Normal:
-            bone.a = pa * la + pb * lc; bone.b = pa * lb + pb * ld;
-            bone.c = pc * la + pd * lc; bone.d = pc * lb + pd * ld;
-            break;
-        case TransformMode::OnlyTranslation:
-            bone.a = la; bone.b = lb; bone.c = lc; bone.d = ld;
-            break;
-        case TransformMode::NoRotationOrReflection: {
-            // Keep the parent's scale along its x axis and its area, drop its rotation: the
-            // parent's second axis is rebuilt perpendicular to the first, and the child's angles
-            // are taken back by the parent's angle.
-            float len2 = pa * pa + pc * pc, parentAngle;
-            float qb, qd;
-            if (len2 > 0.0001f) {
-                float k = std::fabs(pa * pd - pb * pc) / len2;
-                qb = -pc * k; qd = pa * k;
-                parentAngle = std::atan2(pc, pa) / kDegRad;
-            } else {
-                pa = 0; pc = 0; qb = pb; qd = pd;
-                parentAngle = 90 - std::atan2(pd, pb) / kDegRad;
+    } else {
+        for (int b : d.bones) sortBone(b);
+    }
+    cache_.push_back({Step::Transform, i});
+    for (int b : d.bones) sortReset(b);
+    for (int b : d.bones) bones[size_t(b)].sorted = true;
+}
+
+void Skeleton::sortPathAttachment(const Attachment* a, int slotBone) {
+    if (!a || a->type != AttachmentType::Path) return;
+    auto* p = static_cast<const PathAttachment*>(a);
+    if (!p->isWeighted()) {
+        sortBone(slotBone);
+        return;
+    }
+    const std::vector<int>& wb = p->bones;
+    for (size_t i = 0; i < wb.size();) {
+        size_t n = size_t(wb[i++]);
+        for (size_t end = i + n; i < end && i < wb.size(); ++i) sortBone(wb[i]);
+    }
+}
+
+void Skeleton::sortPathSkin(const Skin& skin, int slot, int slotBone) {
+    for (auto& [key, att] : skin.entries())
+        if (key.first == slot) sortPathAttachment(att.get(), slotBone);
+}
+
+void Skeleton::sortPath(int i) {
+    PathConstraint& c = pathConstraints[size_t(i)];
+    const PathConstraintData& d = *c.data;
+    int slot = d.target, slotBone = slots[size_t(slot)].data->bone;
+    c.active = bones[size_t(slotBone)].active &&
+               (!d.skinRequired || requiredBySkin(skin_, &Skin::requiredPath, i));
+    if (!c.active) return;
+    if (skin_) sortPathSkin(*skin_, slot, slotBone);
+    if (data_->defaultSkin && data_->defaultSkin != skin_) sortPathSkin(*data_->defaultSkin, slot, slotBone);
+    for (auto& s : data_->skins) sortPathSkin(*s, slot, slotBone);
+    sortPathAttachment(slots[size_t(slot)].attachment, slotBone);
+    for (int b : d.bones) sortBone(b);
+    cache_.push_back({Step::Path, i});
+    for (int b : d.bones) sortReset(b);
+    for (int b : d.bones) bones[size_t(b)].sorted = true;
+}
+
+void Skeleton::updateCache() {
+    cache_.clear();
+    resetCache_.clear();
+    for (Bone& b : bones) {
+        b.sorted = b.data->skinRequired;
+        b.active = !b.sorted;
+    }
+    if (skin_) {
+        for (int i : skin_->requiredBones) {
+            for (int b = i; b >= 0; b = bones[size_t(b)].parent) {
+                bones[size_t(b)].sorted = false;
+                bones[size_t(b)].active = true;
             }
-            float sr, cr, su, cu;
-            sinCosDeg(bone.rotation + bone.shearX - parentAngle, sr, cr);
-            sinCosDeg(bone.rotation + bone.shearY - parentAngle + 90, su, cu);
-            float ma = cr * sx, mb = cu * sy, mc = sr * sx, md = su * sy;
-            bone.a = pa * ma + qb * mc; bone.b = pa * mb + qb * md;
-            bone.c = pc * ma + qd * mc; bone.d = pc * mb + qd * md;
-            break;
         }
-        case TransformMode::NoScale:
-        case TransformMode::NoScaleOrReflection: {
-            // Follow the direction the parent gives the bone's x axis, at unit length.
-            float sr, cr;
-            sinCosDeg(bone.rotation, sr, cr);
-            float za = pa * cr + pb * sr, zc = pc * cr + pd * sr;
-            float len = std::sqrt(za * za + zc * zc);
-            if (len > 0.00001f) { za /= len; zc /= len; len = 1; }
-            if (bone.data->transformMode == TransformMode::NoScale && pa * pd - pb * pc < 0) len = -len;
-            float ang = eng::kPi / 2 + std::atan2(zc, za);
-            float zb = std::cos(ang) * len, zd = std::sin(ang) * len;
-            float sx1, cx1, sy1, cy1;
-            sinCosDeg(bone.shearX, sx1, cx1);
-            sinCosDeg(90 + bone.shearY, sy1, cy1);
-            float ma = cx1 * sx, mb = cy1 * sy, mc = sx1 * sx, md = sy1 * sy;
-            bone.a = za * ma + zb * mc; bone.b = za * mb + zb * md;
-            bone.c = zc * ma + zd * mc; bone.d = zc * mb + zd * md;
-            break;
+    }
+    // One constraint per order number, IK before transform before path; an order used twice
+    // or beyond the count is never applied, as in the editor's runtime.
+    size_t ikN = ikConstraints.size(), tN = transformConstraints.size(), pN = pathConstraints.size();
+    for (auto& c : ikConstraints) c.active = false;
+    for (auto& c : transformConstraints) c.active = false;
+    for (auto& c : pathConstraints) c.active = false;
+    int n = int(ikN + tN + pN);
+    for (int order = 0; order < n; ++order) {
+        bool done = false;
+        for (size_t i = 0; i < ikN && !done; ++i)
+            if (ikConstraints[i].data->order == order) { sortIk(int(i)); done = true; }
+        for (size_t i = 0; i < tN && !done; ++i)
+            if (transformConstraints[i].data->order == order) { sortTransform(int(i)); done = true; }
+        for (size_t i = 0; i < pN && !done; ++i)
+            if (pathConstraints[i].data->order == order) { sortPath(int(i)); done = true; }
+    }
+    for (size_t i = 0; i < bones.size(); ++i) sortBone(int(i));
+}
+
+std::string Skeleton::updateOrder() const {
+    std::string out;
+    for (const CacheItem& it : cache_) {
+        if (!out.empty()) out += ' ';
+        switch (it.step) {
+        case Step::Bone: out += data_->bones[size_t(it.index)].name; break;
+        case Step::Ik: out += data_->ikConstraints[size_t(it.index)].name; break;
+        case Step::Transform: out += data_->transformConstraints[size_t(it.index)].name; break;
+        case Step::Path: out += data_->pathConstraints[size_t(it.index)].name; break;
         }
+    }
+    return out;
+}
+
+void Skeleton::updateWorldTransform() {
+    for (int i : resetCache_) {
+        Bone& b = bones[size_t(i)];
+        b.ax = b.x; b.ay = b.y; b.arotation = b.rotation;
+        b.ascaleX = b.scaleX; b.ascaleY = b.scaleY;
+        b.ashearX = b.shearX; b.ashearY = b.shearY;
+        b.appliedValid = true;
+    }
+    for (const CacheItem& it : cache_) {
+        switch (it.step) {
+        case Step::Bone: updateBone(bones[size_t(it.index)]); break;
+        case Step::Ik: applyIk(ikConstraints[size_t(it.index)]); break;
+        case Step::Transform: applyTransform(transformConstraints[size_t(it.index)]); break;
+        case Step::Path: applyPath(pathConstraints[size_t(it.index)]); break;
         }
     }
 }
@@ -160,6 +273,7 @@ void Skeleton::setSkin(const Skin* skin) {
         }
     }
     skin_ = skin;
+    updateCache();
 }
 
 const Attachment* Skeleton::getAttachment(int slot, std::string_view name) const {
@@ -188,8 +302,8 @@ size_t Skeleton::computeWorldVertices(const Slot& slot, std::vector<float>& out)
         out.resize(8);
         for (int i = 0; i < 8; i += 2) {
             float x = r->offset[i], y = r->offset[i + 1];
-            out[i] = bone.a * x + bone.b * y + bone.worldX;
-            out[i + 1] = bone.c * x + bone.d * y + bone.worldY;
+            out[i] = x * bone.a + y * bone.b + bone.worldX;
+            out[i + 1] = x * bone.c + y * bone.d + bone.worldY;
         }
         return 8;
     }
@@ -197,31 +311,7 @@ size_t Skeleton::computeWorldVertices(const Slot& slot, std::vector<float>& out)
     auto* va = static_cast<const VertexAttachment*>(att);
     size_t n = static_cast<size_t>(va->worldVerticesLength);
     out.resize(n);
-    const float* deform = slot.deform.empty() ? nullptr : slot.deform.data();
-    if (!va->isWeighted()) {
-        const float* v = deform && slot.deform.size() == va->vertices.size() ? deform : va->vertices.data();
-        for (size_t i = 0; i + 1 < n; i += 2) {
-            out[i] = bone.a * v[i] + bone.b * v[i + 1] + bone.worldX;
-            out[i + 1] = bone.c * v[i] + bone.d * v[i + 1] + bone.worldY;
-        }
-        return n;
-    }
-    size_t weights = va->vertices.size() / 3;
-    if (deform && slot.deform.size() != weights * 2) deform = nullptr;
-    size_t b = 0, w = 0;
-    for (size_t i = 0; i + 1 < n; i += 2) {
-        int count = va->bones[b++];
-        float wx = 0, wy = 0;
-        for (int k = 0; k < count; ++k, ++b, ++w) {
-            const Bone& bb = bones[va->bones[b]];
-            float vx = va->vertices[w * 3], vy = va->vertices[w * 3 + 1], weight = va->vertices[w * 3 + 2];
-            if (deform) { vx += deform[w * 2]; vy += deform[w * 2 + 1]; }
-            wx += (bb.a * vx + bb.b * vy + bb.worldX) * weight;
-            wy += (bb.c * vx + bb.d * vy + bb.worldY) * weight;
-        }
-        out[i] = wx;
-        out[i + 1] = wy;
-    }
+    computeWorldVertices(slot, *va, n, out.data());
     return n;
 }
 
@@ -232,7 +322,7 @@ bool Skeleton::getBounds(eng::Rect& out) const {
     bool any = false;
     for (int si : drawOrder) {
         const Slot& s = slots[si];
-        if (!s.attachment) continue;
+        if (!s.attachment || !bones[size_t(s.data->bone)].active) continue;
         if (s.attachment->type != AttachmentType::Region && s.attachment->type != AttachmentType::Mesh) continue;
         size_t n = computeWorldVertices(s, v);
         for (size_t i = 0; i + 1 < n; i += 2) {

@@ -1,6 +1,7 @@
 #include "skeleton/skeleton_animation.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/log.h"
 #include "engine/render/draw_list.h"
@@ -107,6 +108,10 @@ void SkeletonAnimation::setMix(const std::string& from, const std::string& to, f
     state_->getStateData().setMix(from, to, duration);
 }
 
+void SkeletonAnimation::setDefaultMix(float duration) {
+    state_->getStateData().setDefaultMix(std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f);
+}
+
 void SkeletonAnimation::setAnimationListener(std::function<void(int, const std::string&)> l) {
     state_->setStartListener(std::move(l));
 }
@@ -136,12 +141,12 @@ bool SkeletonAnimation::setAttachment(const std::string& slotName, const std::st
     int i = data_->findSlot(slotName);
     if (i < 0) return false;
     if (attachment.empty()) {
-        skeleton_->slots[size_t(i)].attachment = nullptr;
+        skeleton_->slots[size_t(i)].setAttachment(nullptr);
         return true;
     }
     const Attachment* a = skeleton_->getAttachment(i, attachment);
     if (!a) return false;
-    skeleton_->slots[size_t(i)].attachment = a;
+    skeleton_->slots[size_t(i)].setAttachment(a);
     return true;
 }
 
@@ -153,46 +158,81 @@ void SkeletonAnimation::updateSkeleton(float dt) {
 
 void SkeletonAnimation::update(float dt) { updateSkeleton(dt); }
 
+// Slots in draw order; a clipping attachment cuts the slots after it (up to its end slot), and
+// a slot with a dark colour draws two-colour (texel * light + (1 - texel) * dark).
 void SkeletonAnimation::draw(eng::DrawList& list, const eng::AffineTransform& world, float opacity) {
     static const uint16_t quad[6] = {0, 1, 2, 2, 3, 0};
     const eng::Color4F& sc = skeleton_->color;
     const float nr = color_.r / 255.0f, ng = color_.g / 255.0f, nb = color_.b / 255.0f;
     for (int si : skeleton_->drawOrder) {
         const Slot& slot = skeleton_->slots[size_t(si)];
+        if (!skeleton_->bones[size_t(slot.data->bone)].active) {
+            clipping_.clipEnd(si);
+            continue;
+        }
         const Attachment* att = slot.attachment;
-        if (!att) continue;
-        const eng::Color4F* ac;
-        const float* uvs;
-        const uint16_t* idx;
-        size_t ni;
-        const AtlasRegion* region;
-        const Atlas* atlas;
-        if (att->type == AttachmentType::Region) {
+        const eng::Color4F* ac = nullptr;
+        const float* uvs = nullptr;
+        const uint16_t* idx = nullptr;
+        size_t ni = 0;
+        const AtlasRegion* region = nullptr;
+        const Atlas* atlas = nullptr;
+        if (!att) {
+        } else if (att->type == AttachmentType::Clipping) {
+            clipping_.clipStart(*skeleton_, slot, *static_cast<const ClippingAttachment*>(att));
+            continue;
+        } else if (att->type == AttachmentType::Region) {
             auto* r = static_cast<const RegionAttachment*>(att);
             ac = &r->color; uvs = r->uvs; idx = quad; ni = 6; region = r->region; atlas = r->atlas;
         } else if (att->type == AttachmentType::Mesh) {
             auto* m = static_cast<const MeshAttachment*>(att);
-            if (m->triangles.empty()) continue;
-            ac = &m->color; uvs = m->uvs.data(); idx = m->triangles.data(); ni = m->triangles.size();
-            region = m->region; atlas = m->atlas;
-        } else {
+            if (!m->triangles.empty() && m->uvs.size() >= size_t(m->worldVerticesLength)) {
+                ac = &m->color; uvs = m->uvs.data(); idx = m->triangles.data(); ni = m->triangles.size();
+                region = m->region; atlas = m->atlas;
+            }
+        }
+        float alpha = ac ? sc.a * slot.color.a * ac->a * opacity : 0;
+        if (alpha <= 0) {
+            clipping_.clipEnd(si);
             continue;
         }
-        float alpha = sc.a * slot.color.a * ac->a * opacity;
-        if (alpha <= 0) continue;
         size_t nf = skeleton_->computeWorldVertices(slot, worldScratch_);
+        const float* xy = worldScratch_.data();
         size_t nv = nf / 2;
+        if (clipping_.isClipping()) {
+            clipping_.clipTriangles(xy, uvs, idx, ni);
+            xy = clipping_.clippedVertices.data();
+            uvs = clipping_.clippedUVs.data();
+            idx = clipping_.clippedTriangles.data();
+            ni = clipping_.clippedTriangles.size();
+            nv = clipping_.clippedVertices.size() / 2;
+        }
+        if (ni == 0) {
+            clipping_.clipEnd(si);
+            continue;
+        }
         eng::Color4B c{toByte(sc.r * slot.color.r * ac->r * nr), toByte(sc.g * slot.color.g * ac->g * ng),
                        toByte(sc.b * slot.color.b * ac->b * nb), toByte(alpha)};
         vertexScratch_.resize(nv);
         for (size_t i = 0; i < nv; ++i) {
-            eng::Vec2 p = world.apply({worldScratch_[i * 2], worldScratch_[i * 2 + 1]});
+            eng::Vec2 p = world.apply({xy[i * 2], xy[i * 2 + 1]});
             vertexScratch_[i] = {p.x, p.y, uvs[i * 2], uvs[i * 2 + 1], c};
         }
         eng::Texture2D* tex = nullptr;
         if (region && atlas && size_t(region->page) < atlas->pages.size()) tex = atlas->pages[size_t(region->page)].texture.get();
-        list.addTriangles(tex, blendOf(slot.data->blend), vertexScratch_.data(), nv, idx, ni);
+        if (slot.data->hasDarkColor) {
+            const eng::Color4F& k = slot.darkColor;
+            eng::Color4B dark{toByte(sc.r * ac->r * k.r * nr), toByte(sc.g * ac->g * k.g * ng),
+                              toByte(sc.b * ac->b * k.b * nb), 255};
+            darkScratch_.assign(nv, dark);
+            list.addTwoColorTriangles(tex, blendOf(slot.data->blend), vertexScratch_.data(), darkScratch_.data(), nv,
+                                      idx, ni);
+        } else {
+            list.addTriangles(tex, blendOf(slot.data->blend), vertexScratch_.data(), nv, idx, ni);
+        }
+        clipping_.clipEnd(si);
     }
+    clipping_.clipEnd();
 }
 
 eng::Rect SkeletonAnimation::getBoundingBox() const {

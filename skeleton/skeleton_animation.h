@@ -15,6 +15,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/scene/node.h"
 #include "skeleton/animation_state.h"
+#include "skeleton/clipping.h"
 #include "skeleton/skeleton.h"
 #include "skeleton/skeleton_data.h"
 
@@ -45,6 +46,8 @@ public:
     void clearTrack(int track = 0);
     TrackEntry* getCurrent(int track = 0) const;
     void setMix(const std::string& from, const std::string& to, float duration);
+    // The mix between any two animations without a setMix of their own (0: none).
+    void setDefaultMix(float duration);
     void setTimeScale(float s) { timeScale_ = s; }
     float getTimeScale() const { return timeScale_; }
     // Called with the track and the animation's name whenever an entry becomes current.
@@ -85,6 +88,8 @@ private:
     float timeScale_ = 1;
     std::vector<float> worldScratch_;
     std::vector<eng::DrawVertex> vertexScratch_;
+    std::vector<eng::Color4B> darkScratch_;
+    SkeletonClipping clipping_;
 };
 
 }  // namespace skel

@@ -87,6 +87,7 @@ struct Attachment {
 // entries, flattened into `bones` (n, b1, b2, ...) and `weights` (x, y, w per entry).
 struct VertexAttachment : Attachment {
     using Attachment::Attachment;
+    int id = 0;                      // tells deform keys of two attachments of one slot apart
     int worldVerticesLength = 0;     // 2 * vertex count
     std::vector<int> bones;          // empty: unweighted
     std::vector<float> vertices;     // unweighted x,y pairs or weighted x,y,w triples
@@ -141,7 +142,8 @@ struct PointAttachment : Attachment {
 
 struct ClippingAttachment : VertexAttachment {
     ClippingAttachment() : VertexAttachment(AttachmentType::Clipping) {}
-    int endSlot = -1;
+    int endSlot = -1;  // -1: clips to the end of the draw order
+    eng::Color4F color;
 };
 
 class Skin {
@@ -159,6 +161,8 @@ public:
     // Every (slot, key) -> attachment entry, ordered by slot.
     const auto& entries() const { return attachments_; }
     std::vector<std::string> bones, ik, transform, path;  // 3.8: what the skin requires
+    // The same as indices into the data's bones and constraint lists (names not found left out).
+    std::vector<int> requiredBones, requiredIk, requiredTransform, requiredPath;
 
 private:
     struct Less {
@@ -179,10 +183,12 @@ struct EventData {
     float volume = 1, balance = 0;
 };
 
-// Constraints are read and kept; the pose does not apply them yet.
+// Constraints, applied by the pose in `order`. A constraint whose bones or target the file
+// lacks never gets here (the reader skips it), so every index below is valid.
 struct IkConstraintData {
     std::string name;
     int order = 0;
+    bool skinRequired = false;
     std::vector<int> bones;
     int target = -1;
     float mix = 1, softness = 0;
@@ -193,6 +199,7 @@ struct IkConstraintData {
 struct TransformConstraintData {
     std::string name;
     int order = 0;
+    bool skinRequired = false;
     std::vector<int> bones;
     int target = -1;
     float offsetRotation = 0, offsetX = 0, offsetY = 0, offsetScaleX = 0, offsetScaleY = 0, offsetShearY = 0;
@@ -200,12 +207,19 @@ struct TransformConstraintData {
     bool local = false, relative = false;
 };
 
+enum class PositionMode { Fixed, Percent };
+enum class SpacingMode { Length, Fixed, Percent };
+enum class RotateMode { Tangent, Chain, ChainScale };
+
 struct PathConstraintData {
     std::string name;
     int order = 0;
+    bool skinRequired = false;
     std::vector<int> bones;
     int target = -1;  // slot
-    std::string positionMode = "percent", spacingMode = "length", rotateMode = "tangent";
+    PositionMode positionMode = PositionMode::Percent;
+    SpacingMode spacingMode = SpacingMode::Length;
+    RotateMode rotateMode = RotateMode::Tangent;
     float offsetRotation = 0, position = 0, spacing = 0, rotateMix = 1, translateMix = 1;
 };
 

@@ -72,6 +72,9 @@ private:
     void readBones(const Json& arr);
     void readSlots(const Json& arr);
     void readConstraints(const Json& root);
+    bool belowAny(int bone, const std::vector<int>& bones) const;
+    void dropPathsWithoutPath();
+    void resolveSkinRequirements();
     // Constraints of one kind: name, order and bones here, the rest by `fill`.
     template <class T, class Fill>
     void readConstraintList(const Json& root, const char* key, const char* what, std::vector<T>& out, Fill fill);
@@ -100,8 +103,8 @@ private:
     std::string file_;
     SkeletonData* data_ = nullptr;
     int problems_ = 0;
-    bool loggedPath_ = false, loggedClipping_ = false;
-    size_t expanded_ = 0;  // values stored for deform and draw-order keys so far
+    size_t expanded_ = 0;
+    int vertexAttachments_ = 0;  // values stored for deform and draw-order keys so far
     // The atlas's regions by name, made at the first lookup: a file of many attachments over
     // an atlas of many regions costs their sum, not their product. The first of equal names
     // wins, as in Atlas::findRegion.
@@ -261,6 +264,8 @@ bool Reader::read(const Json& root, SkeletonData& out, std::string& error) {
     readConstraints(root);
     if (auto it = root.FindMember("skins"); it != root.MemberEnd()) readSkins(it->value);
     resolveLinkedMeshes();
+    dropPathsWithoutPath();
+    resolveSkinRequirements();
     if (const Json* ev = member(root, "events", &Json::IsObject)) readEvents(*ev);
     if (const Json* anims = member(root, "animations", &Json::IsObject)) {
         for (auto it = anims->MemberBegin(); it != anims->MemberEnd(); ++it) {
@@ -362,35 +367,81 @@ void Reader::readConstraintList(const Json& root, const char* key, const char* w
     const Json* arr = member(root, key, &Json::IsArray);
     if (!arr) return;
     for (auto& c : arr->GetArray()) {
+        if (!c.IsObject()) continue;
         T d;
         d.name = str(c, "name");
         d.order = integer(c, "order", 0);
+        d.skinRequired = boolean(c, "skin", false);
+        bool bad = false;
         if (const Json* bones = member(c, "bones", &Json::IsArray))
-            for (auto& b : bones->GetArray())
-                if (b.IsString()) {
-                    int i = data_->findBone(b.GetString());
-                    if (i >= 0) d.bones.push_back(i);
-                    else problem("constraint bone \"%s\" not found", b.GetString());
+            for (auto& b : bones->GetArray()) {
+                int i = b.IsString() ? data_->findBone(b.GetString()) : -1;
+                if (i >= 0) {
+                    d.bones.push_back(i);
+                } else if (!bad) {
+                    problem("%s constraint \"%s\": bone \"%s\" not found; skipped", what, d.name.c_str(),
+                            b.IsString() ? b.GetString() : "?");
+                    bad = true;
                 }
-        fill(c, d);
-        out.push_back(std::move(d));
+            }
+        if (bad) continue;
+        if (d.bones.empty()) {
+            problem("%s constraint \"%s\": no bones; skipped", what, d.name.c_str());
+            continue;
+        }
+        // `fill` reads the rest and says (with its own log line) when the constraint cannot work.
+        if (fill(c, d)) out.push_back(std::move(d));
     }
-    if (!out.empty()) eng::log("Skeleton %s: %s constraints are read but not applied", file_.c_str(), what);
+}
+
+// True when `bone` is one of `bones` or hangs below one of them: a constraint aiming at such a
+// bone would move its own target.
+bool Reader::belowAny(int bone, const std::vector<int>& bones) const {
+    for (int b = bone; b >= 0; b = data_->bones[size_t(b)].parent)
+        if (std::find(bones.begin(), bones.end(), b) != bones.end()) return true;
+    return false;
 }
 
 void Reader::readConstraints(const Json& root) {
     readConstraintList(root, "ik", "IK", data_->ikConstraints, [&](const Json& c, IkConstraintData& d) {
-        d.target = data_->findBone(str(c, "target"));
+        std::string target = str(c, "target");
+        d.target = data_->findBone(target);
+        if (d.target < 0) {
+            problem("IK constraint \"%s\": target \"%s\" not found; skipped", d.name.c_str(), target.c_str());
+            return false;
+        }
+        const auto& bones = data_->bones;
+        if (d.bones.size() > 2 || (d.bones.size() == 2 && bones[size_t(d.bones[1])].parent != d.bones[0]) ||
+            bones[size_t(d.bones[0])].parent < 0) {
+            problem("IK constraint \"%s\": needs one bone with a parent, or a bone and its child; skipped",
+                    d.name.c_str());
+            return false;
+        }
+        if (belowAny(d.target, d.bones)) {
+            problem("IK constraint \"%s\": its target moves with its own bones (a cycle); skipped", d.name.c_str());
+            return false;
+        }
         d.mix = num(c, "mix", 1);
         d.softness = scaled(c, "softness", 0);
         d.bendDirection = boolean(c, "bendPositive", true) ? 1 : -1;
         d.compress = boolean(c, "compress", false);
         d.stretch = boolean(c, "stretch", false);
         d.uniform = boolean(c, "uniform", false);
+        return true;
     });
     readConstraintList(root, "transform", "transform", data_->transformConstraints,
                        [&](const Json& c, TransformConstraintData& d) {
-        d.target = data_->findBone(str(c, "target"));
+        std::string target = str(c, "target");
+        d.target = data_->findBone(target);
+        if (d.target < 0) {
+            problem("transform constraint \"%s\": target \"%s\" not found; skipped", d.name.c_str(), target.c_str());
+            return false;
+        }
+        if (belowAny(d.target, d.bones)) {
+            problem("transform constraint \"%s\": its target moves with its own bones (a cycle); skipped",
+                    d.name.c_str());
+            return false;
+        }
         d.offsetRotation = num(c, "rotation", 0);
         d.offsetX = scaled(c, "x", 0);
         d.offsetY = scaled(c, "y", 0);
@@ -403,18 +454,81 @@ void Reader::readConstraints(const Json& root) {
         d.shearMix = num(c, "shearMix", 1);
         d.local = boolean(c, "local", false);
         d.relative = boolean(c, "relative", false);
+        return true;
     });
     readConstraintList(root, "path", "path", data_->pathConstraints, [&](const Json& c, PathConstraintData& d) {
-        d.target = data_->findSlot(str(c, "target"));
-        d.positionMode = str(c, "positionMode", "percent");
-        d.spacingMode = str(c, "spacingMode", "length");
-        d.rotateMode = str(c, "rotateMode", "tangent");
+        std::string target = str(c, "target");
+        d.target = data_->findSlot(target);
+        if (d.target < 0) {
+            problem("path constraint \"%s\": target slot \"%s\" not found; skipped", d.name.c_str(), target.c_str());
+            return false;
+        }
+        if (belowAny(data_->slots[size_t(d.target)].bone, d.bones)) {
+            problem("path constraint \"%s\": its path moves with its own bones (a cycle); skipped", d.name.c_str());
+            return false;
+        }
+        static const std::pair<std::string_view, PositionMode> positions[] = {
+            {"percent", PositionMode::Percent}, {"fixed", PositionMode::Fixed}};
+        static const std::pair<std::string_view, SpacingMode> spacings[] = {
+            {"length", SpacingMode::Length}, {"fixed", SpacingMode::Fixed}, {"percent", SpacingMode::Percent}};
+        static const std::pair<std::string_view, RotateMode> rotates[] = {
+            {"tangent", RotateMode::Tangent}, {"chain", RotateMode::Chain}, {"chainScale", RotateMode::ChainScale}};
+        auto mode = [&](const char* key, const auto& table, auto& outMode) {
+            std::string v = str(c, key, std::string(table[0].first));
+            for (auto& [n, m] : table)
+                if (n == v) { outMode = m; return; }
+            problem("path constraint \"%s\": unknown %s \"%s\"", d.name.c_str(), key, v.c_str());
+        };
+        mode("positionMode", positions, d.positionMode);
+        mode("spacingMode", spacings, d.spacingMode);
+        mode("rotateMode", rotates, d.rotateMode);
         d.offsetRotation = num(c, "rotation", 0);
         d.position = num(c, "position", 0);
+        if (d.positionMode == PositionMode::Fixed) d.position *= scale_;
         d.spacing = num(c, "spacing", 0);
+        if (d.spacingMode == SpacingMode::Length || d.spacingMode == SpacingMode::Fixed) d.spacing *= scale_;
         d.rotateMix = num(c, "rotateMix", 1);
         d.translateMix = num(c, "translateMix", 1);
+        return true;
     });
+}
+
+// A path constraint follows a path attachment of its slot; with none in any skin it could
+// never do anything.
+void Reader::dropPathsWithoutPath() {
+    auto& list = data_->pathConstraints;
+    for (size_t i = 0; i < list.size();) {
+        int slot = list[i].target;
+        bool any = false;
+        for (auto& skin : data_->skins)
+            for (auto& [key, att] : skin->entries())
+                if (key.first == slot && att->type == AttachmentType::Path) any = true;
+        if (any) {
+            ++i;
+            continue;
+        }
+        problem("path constraint \"%s\": slot \"%s\" has no path attachment; skipped", list[i].name.c_str(),
+                data_->slots[size_t(slot)].name.c_str());
+        list.erase(list.begin() + long(i));
+    }
+}
+
+void Reader::resolveSkinRequirements() {
+    auto indices = [](const auto& list, const std::vector<std::string>& names, std::vector<int>& out) {
+        for (auto& n : names)
+            for (size_t i = 0; i < list.size(); ++i)
+                if (list[i].name == n) {
+                    out.push_back(int(i));
+                    break;
+                }
+    };
+    for (auto& skin : data_->skins) {
+        for (auto& n : skin->bones)
+            if (int i = data_->findBone(n); i >= 0) skin->requiredBones.push_back(i);
+        indices(data_->ikConstraints, skin->ik, skin->requiredIk);
+        indices(data_->transformConstraints, skin->transform, skin->requiredTransform);
+        indices(data_->pathConstraints, skin->path, skin->requiredPath);
+    }
 }
 
 void Reader::readSkins(const Json& skins) {
@@ -473,6 +587,7 @@ void Reader::readSkin(const std::string& name, const Json& attachments, const Js
 }
 
 bool Reader::readVertices(const Json& o, int vertexCount, VertexAttachment& va, const std::string& what) {
+    va.id = ++vertexAttachments_;
     const Json* arr = member(o, "vertices", &Json::IsArray);
     if (!arr || vertexCount < 0 || size_t(vertexCount) > kMaxMeshVertices) {
         problem("%s: missing or bad vertices; skipped", what.c_str());
@@ -531,11 +646,11 @@ bool Reader::setupRegion(RegionAttachment& r) {
     float kx = w / origW * r.scaleX, ky = h / origH * r.scaleY;
     float x0 = -w / 2 * r.scaleX + offX * kx, y0 = -h / 2 * r.scaleY + offY * ky;
     float x1 = x0 + packW * kx, y1 = y0 + packH * ky;
-    float rad = r.rotation * eng::kPi / 180.0f, c = std::cos(rad), s = std::sin(rad);
+    float rad = r.rotation * (eng::kPi / 180.0f), c = std::cos(rad), s = std::sin(rad);
     const float corners[8] = {x0, y0, x1, y0, x1, y1, x0, y1};  // BL, BR, TR, TL
-    for (int i = 0; i < 8; i += 2) {
-        r.offset[i] = r.x + c * corners[i] - s * corners[i + 1];
-        r.offset[i + 1] = r.y + s * corners[i] + c * corners[i + 1];
+    for (int i = 0; i < 8; i += 2) {  // summed in the order the editor's runtime sums them
+        r.offset[i] = (corners[i] * c + r.x) - corners[i + 1] * s;
+        r.offset[i + 1] = (corners[i + 1] * c + r.y) + corners[i] * s;
     }
     static const float st[8] = {0, 1, 1, 1, 1, 0, 0, 0};  // the same corners, t from the top
     for (int i = 0; i < 8; i += 2) {
@@ -644,8 +759,6 @@ std::unique_ptr<Attachment> Reader::readAttachment(const Json& o, const std::str
         if (const Json* l = member(o, "lengths", &Json::IsArray))
             for (auto& v : l->GetArray())
                 if (v.IsNumber() && usableFloat(v.GetDouble())) p->lengths.push_back(float(v.GetDouble()) * scale_);
-        if (!loggedPath_) eng::log("Skeleton %s: path attachments are read but not drawn", file_.c_str());
-        loggedPath_ = true;
         return p;
     }
     if (type == "point") {
@@ -659,10 +772,17 @@ std::unique_ptr<Attachment> Reader::readAttachment(const Json& o, const std::str
     if (type == "clipping") {
         auto c = std::make_unique<ClippingAttachment>();
         c->name = key;
-        c->endSlot = data_->findSlot(str(o, "end"));
+        // No "end": the clip runs to the end of the draw order. A named end slot the file lacks
+        // would clip everything after it, so such a clip is left out.
+        if (const Json* end = member(o, "end", &Json::IsString)) {
+            c->endSlot = data_->findSlot(end->GetString());
+            if (c->endSlot < 0) {
+                problem("%s: end slot \"%s\" not found; skipped", what.c_str(), end->GetString());
+                return nullptr;
+            }
+        }
         if (!readVertices(o, integer(o, "vertexCount", 0), *c, what)) return nullptr;
-        if (!loggedClipping_) eng::log("Skeleton %s: clipping attachments are read but not applied", file_.c_str());
-        loggedClipping_ = true;
+        c->color = color(o, "color", {});
         return c;
     }
     problem("attachment \"%s\" in skin \"%s\": unknown type \"%s\"; skipped", key.c_str(), skinName.c_str(), type.c_str());
@@ -696,6 +816,7 @@ void Reader::resolveLinkedMeshes() {
             m.hullLength = parent->hullLength;
             m.edges = parent->edges;
             m.deformAttachment = l.inheritDeform ? parent->deformAttachment : &m;
+            m.id = ++vertexAttachments_;
             setupMeshUVs(m);
             todo.erase(todo.begin() + long(i));
         }
@@ -812,7 +933,6 @@ bool Reader::drawOrderOf(const Json& offsets, std::vector<int>& order) {
 
 void Reader::readAnimation(const std::string& name, const Json& o) {
     std::vector<std::unique_ptr<Timeline>> tls;
-    const int boneCount = int(data_->bones.size()), slotCount = int(data_->slots.size());
     float duration = 0;
     auto keep = [&](std::unique_ptr<Timeline> t) {
         duration = std::max(duration, t->duration());
@@ -834,7 +954,7 @@ void Reader::readAnimation(const std::string& name, const Json& o) {
                     if (!k->value.IsArray()) continue;
                     auto t = std::make_unique<AttachmentTimeline>();
                     t->target = slot;
-                    t->propertyId = slotPropertyId(boneCount, slot, 0);
+                    t->propertyId = propertyIdOf(TimelineKind::Attachment, slot);
                     forEachFrame(k->value, [&](const Json& f, float time) {
                         t->times.push_back(time);
                         t->names.push_back(str(f, "name"));
@@ -844,7 +964,7 @@ void Reader::readAnimation(const std::string& name, const Json& o) {
                 } else if (kind == "color" || kind == "twoColor") {
                     auto t = std::make_unique<ColorTimeline>(kind == "twoColor");
                     t->target = slot;
-                    t->propertyId = slotPropertyId(boneCount, slot, 1);
+                    t->propertyId = propertyIdOf(t->kind, slot);
                     if (readCurveFrames(k->value, *t, nullptr, nullptr, nullptr, true, what)) keep(std::move(t));
                 } else {
                     problem("%s: unknown slot timeline; skipped", what.c_str());
@@ -879,48 +999,91 @@ void Reader::readAnimation(const std::string& name, const Json& o) {
                 }
                 auto t = std::make_unique<BoneTimeline>(tk);
                 t->target = bone;
-                t->propertyId = bonePropertyId(bone, tk);
+                t->propertyId = propertyIdOf(tk, bone);
                 if (readCurveFrames(k->value, *t, tk == TimelineKind::Rotate ? rotKeys : xyKeys, defs, scales, false, what))
                     keep(std::move(t));
             }
         }
     }
 
-    // Constraint keys: kept for their data and their length, not applied.
-    auto keptFrames = [&](const Json* group, TimelineKind kind, int stride, const char* label) {
+    // Constraint keys, by constraint name.
+    auto constraintFrames = [&](const Json* group, const char* label, auto findIndex, auto each) {
         if (!group) return;
         for (auto c = group->MemberBegin(); c != group->MemberEnd(); ++c) {
-            auto readOne = [&](const Json& frames, TimelineKind k, const char* const* keys, const float* defs, int n) {
-                auto t = std::make_unique<KeptTimeline>(k, n);
-                const float unit[4] = {1, 1, 1, 1};
-                std::string what = "animation \"" + name + "\" " + label + " \"" + c->name.GetString() + "\"";
-                if (readCurveFrames(frames, *t, keys, defs, unit, false, what)) keep(std::move(t));
-            };
-            if (kind == TimelineKind::IkConstraint) {
-                static const char* const keys[] = {"mix", "softness"};
-                static const float defs[] = {1, 0};
-                readOne(c->value, kind, keys, defs, stride);
-            } else if (kind == TimelineKind::TransformConstraint) {
-                static const char* const keys[] = {"rotateMix", "translateMix", "scaleMix", "shearMix"};
-                static const float defs[] = {1, 1, 1, 1};
-                readOne(c->value, kind, keys, defs, stride);
-            } else if (c->value.IsObject()) {  // path: position, spacing, mix
-                static const char* const pos[] = {"position"};
-                static const char* const spa[] = {"spacing"};
-                static const char* const mix[] = {"rotateMix", "translateMix"};
-                static const float zero[] = {0, 0}, ones[] = {1, 1};
-                for (auto k = c->value.MemberBegin(); k != c->value.MemberEnd(); ++k) {
-                    std::string_view kn(k->name.GetString());
-                    if (kn == "position") readOne(k->value, TimelineKind::PathConstraintPosition, pos, zero, 1);
-                    else if (kn == "spacing") readOne(k->value, TimelineKind::PathConstraintSpacing, spa, zero, 1);
-                    else if (kn == "mix") readOne(k->value, TimelineKind::PathConstraintMix, mix, ones, 2);
-                }
+            int index = findIndex(std::string_view(c->name.GetString(), c->name.GetStringLength()));
+            std::string what = "animation \"" + name + "\" " + label + " \"" + c->name.GetString() + "\"";
+            if (index < 0) {
+                problem("%s: constraint not found; its keys skipped", what.c_str());
+                continue;
             }
+            each(c->value, index, what);
         }
     };
-    keptFrames(member(o, "ik", &Json::IsObject), TimelineKind::IkConstraint, 2, "ik");
-    keptFrames(member(o, "transform", &Json::IsObject), TimelineKind::TransformConstraint, 4, "transform");
-    keptFrames(member(o, "path", &Json::IsObject), TimelineKind::PathConstraintPosition, 1, "path");
+    auto indexIn = [](const auto& list) {
+        return [&list](std::string_view n) {
+            for (size_t i = 0; i < list.size(); ++i)
+                if (list[i].name == n) return int(i);
+            return -1;
+        };
+    };
+    auto keepConstraint = [&](std::unique_ptr<ConstraintTimeline> t, int index) {
+        t->target = index;
+        t->propertyId = propertyIdOf(t->kind, index);
+        keep(std::move(t));
+    };
+    constraintFrames(member(o, "ik", &Json::IsObject), "ik", indexIn(data_->ikConstraints),
+                     [&](const Json& frames, int index, const std::string& what) {
+        const IkConstraintData& d = data_->ikConstraints[size_t(index)];
+        if (!frames.IsArray()) return;
+        auto t = std::make_unique<ConstraintTimeline>(TimelineKind::IkConstraint, 5);
+        forEachFrame(frames, [&](const Json& f, float time) {
+            t->times.push_back(time);
+            t->values.insert(t->values.end(), {num(f, "mix", 1), scaled(f, "softness", 0),
+                                               boolean(f, "bendPositive", true) ? 1.0f : -1.0f,
+                                               boolean(f, "compress", false) ? 1.0f : 0.0f,
+                                               boolean(f, "stretch", false) ? 1.0f : 0.0f});
+            t->curves.push_back(0);
+            readCurve(f, *t, int(t->times.size()) - 1);
+            return true;
+        });
+        (void)d;
+        (void)what;
+        if (!t->times.empty()) keepConstraint(std::move(t), index);
+    });
+    constraintFrames(member(o, "transform", &Json::IsObject), "transform", indexIn(data_->transformConstraints),
+                     [&](const Json& frames, int index, const std::string& what) {
+        static const char* const keys[] = {"rotateMix", "translateMix", "scaleMix", "shearMix"};
+        static const float defs[] = {1, 1, 1, 1}, unit[] = {1, 1, 1, 1};
+        auto t = std::make_unique<ConstraintTimeline>(TimelineKind::TransformConstraint, 4);
+        if (readCurveFrames(frames, *t, keys, defs, unit, false, what)) keepConstraint(std::move(t), index);
+    });
+    constraintFrames(member(o, "path", &Json::IsObject), "path", indexIn(data_->pathConstraints),
+                     [&](const Json& group, int index, const std::string& what) {
+        if (!group.IsObject()) return;
+        const PathConstraintData& d = data_->pathConstraints[size_t(index)];
+        for (auto k = group.MemberBegin(); k != group.MemberEnd(); ++k) {
+            std::string_view kn(k->name.GetString(), k->name.GetStringLength());
+            static const char* const pos[] = {"position"};
+            static const char* const spa[] = {"spacing"};
+            static const char* const mix[] = {"rotateMix", "translateMix"};
+            static const float zero[] = {0, 0}, ones[] = {1, 1};
+            if (kn == "position" || kn == "spacing") {
+                bool position = kn == "position";
+                float sc = position ? (d.positionMode == PositionMode::Fixed ? scale_ : 1)
+                                    : (d.spacingMode != SpacingMode::Percent ? scale_ : 1);
+                const float scales[] = {sc};
+                auto t = std::make_unique<ConstraintTimeline>(
+                    position ? TimelineKind::PathConstraintPosition : TimelineKind::PathConstraintSpacing, 1);
+                if (readCurveFrames(k->value, *t, position ? pos : spa, zero, scales, false, what + " " + std::string(kn)))
+                    keepConstraint(std::move(t), index);
+            } else if (kn == "mix") {
+                auto t = std::make_unique<ConstraintTimeline>(TimelineKind::PathConstraintMix, 2);
+                if (readCurveFrames(k->value, *t, mix, ones, ones, false, what + " mix")) keepConstraint(std::move(t), index);
+            } else {
+                problem("%s: unknown path timeline \"%.*s\"; skipped", what.c_str(), int(kn.size()), kn.data());
+            }
+        }
+    });
 
     const Json* deform = member(o, "deform", &Json::IsObject);
     if (!deform) deform = member(o, "ffd", &Json::IsObject);
@@ -947,7 +1110,7 @@ void Reader::readAnimation(const std::string& name, const Json& o) {
                     size_t length = va->isWeighted() ? va->vertices.size() / 3 * 2 : va->vertices.size();
                     auto t = std::make_unique<DeformTimeline>();
                     t->target = slot;
-                    t->propertyId = slotPropertyId(boneCount, slot, 2);
+                    t->propertyId = propertyIdOf(TimelineKind::Deform, slot, va->id);
                     t->attachment = va;
                     bool bad = false, tooBig = false;
                     forEachFrame(a->value, [&](const Json& f, float time) {
@@ -989,7 +1152,7 @@ void Reader::readAnimation(const std::string& name, const Json& o) {
     if (!drawOrder) drawOrder = member(o, "draworder", &Json::IsArray);
     if (drawOrder) {
         auto t = std::make_unique<DrawOrderTimeline>();
-        t->propertyId = drawOrderPropertyId(boneCount, slotCount);
+        t->propertyId = propertyIdOf(TimelineKind::DrawOrder, 0);
         bool tooBig = false;
         forEachFrame(*drawOrder, [&](const Json& f, float time) {
             std::vector<int> order;
@@ -1037,7 +1200,7 @@ void Reader::readAnimation(const std::string& name, const Json& o) {
     }
 
     data_->animations.push_back(
-        std::make_unique<Animation>(name, std::move(tls), duration, propertyCount(boneCount, slotCount)));
+        std::make_unique<Animation>(name, std::move(tls), duration));
 }
 
 }  // namespace

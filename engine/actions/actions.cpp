@@ -263,6 +263,29 @@ FadeOut* FadeOut::create(float d) { return createAndInit<FadeOut>(d, uint8_t{0})
 FadeOut* FadeOut::clone() const { return create(duration_); }
 FadeTo* FadeOut::reverse() const { return FadeIn::create(duration_); }
 
+// ---- visibility ---------------------------------------------------------------------------
+
+Blink* Blink::create(float d, unsigned times) { return createAndInit<Blink>(d, times); }
+bool Blink::init(float d, unsigned times) {
+    if (times == 0) return false;
+    times_ = times;
+    return initWithDuration(d);
+}
+void Blink::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    originalVisible_ = target->isVisible();
+}
+void Blink::update(float t) {
+    if (!target_) return;
+    const float slice = 1.0f / static_cast<float>(times_);
+    target_->setVisible(std::fmod(t, slice) > slice / 2);
+}
+void Blink::stop() {
+    if (target_) target_->setVisible(originalVisible_);
+    ActionInterval::stop();
+}
+Blink* Blink::clone() const { return create(duration_, times_); }
+
 DelayTime* DelayTime::create(float d) { return createAndInit<DelayTime>(d); }
 DelayTime* DelayTime::clone() const { return create(duration_); }
 

@@ -167,6 +167,24 @@ public:
     FadeTo* reverse() const override;
 };
 
+// ---- visibility -------------------------------------------------------------------------
+
+// Hides and shows the node `times` times over its duration (hidden in the first half of each
+// blink); when it stops, the node gets back the visibility it had when the blink started.
+class Blink : public ActionInterval {
+public:
+    static Blink* create(float d, unsigned times);
+    bool init(float d, unsigned times);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    void stop() override;
+    Blink* clone() const override;
+
+protected:
+    unsigned times_ = 1;
+    bool originalVisible_ = true;
+};
+
 // ---- time -------------------------------------------------------------------------------
 
 class DelayTime : public ActionInterval {

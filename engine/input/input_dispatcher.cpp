@@ -120,6 +120,13 @@ void InputDispatcher::touchCancelled(int id) {
     if (inputAllowed()) deliverToLayers(Phase::Cancelled, a.touch.get());
 }
 
+void InputDispatcher::touchCancelled(int id, const Vec2& p) {
+    auto it = touches_.find(id);
+    if (it == touches_.end()) return;
+    if (it->second.touch->getLocation() != p) it->second.touch->moveTo(p);
+    touchCancelled(id);
+}
+
 void InputDispatcher::backKey() {
     if (!inputAllowed()) return;
     for (auto& layer : layersOf(scene()))

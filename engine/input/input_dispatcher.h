@@ -39,6 +39,8 @@ public:
     void touchMoved(int id, const Vec2& designPoint);
     void touchEnded(int id, const Vec2& designPoint);
     void touchCancelled(int id);
+    // The system took the finger away at `designPoint` (the touch's last location).
+    void touchCancelled(int id, const Vec2& designPoint);
     void backKey();
 
     // Forgets every touch in progress (scene changes; the game going to the background).

@@ -166,7 +166,11 @@ struct Tint {
 void blendSpan(BlendMode mode, const Tint& tint, bool opaque, const uint8_t* src, uint8_t* dst, int n) {
     const Px4 m = tint.m;
     if (mode == BlendMode::Erase) {
-        eachBlock(src, dst, n, [m](Px4 s, Px4 d) { return erase(modulate(s, m), d); });
+        if (tint.plain) {
+            eachBlock(src, dst, n, [](Px4 s, Px4 d) { return erase(s, d); });
+        } else {
+            eachBlock(src, dst, n, [m](Px4 s, Px4 d) { return erase(modulate(s, m), d); });
+        }
     } else if (mode == BlendMode::Additive) {
         if (tint.plain) {
             eachBlock(src, dst, n, [](Px4 s, Px4 d) { return add(s, d); });
@@ -221,13 +225,26 @@ void drawTriangle(P p0, P p1, P p2, const Texels& tex, BlendMode mode, const Ras
     // Texture coordinates in texels, so sampling is a floor.
     const float u0 = p0.u * tex.w, u1 = p1.u * tex.w, u2 = p2.u * tex.w;
     const float v0 = p0.v * tex.h, v1 = p1.v * tex.h, v2 = p2.v * tex.h;
+    // One pixel to the right moves the weights by (-e0.dy, -e1.dy, e0.dy + e1.dy) / area.
+    const float du = inv * (e0.dy * (u2 - u0) + e1.dy * (u2 - u1));
+    const float dv = inv * (e0.dy * (v2 - v0) + e1.dy * (v2 - v1));
+    const float tw = static_cast<float>(tex.w), th = static_cast<float>(tex.h);
+    const bool inPicture = std::min({u0, u1, u2}) >= 0 && std::max({u0, u1, u2}) <= tw && std::min({v0, v1, v2}) >= 0 &&
+                           std::max({v0, v1, v2}) <= th;
     for (int y = y0; y <= y1; ++y) {
         const float cy = static_cast<float>(y) + 0.5f;
-        const float cx0 = static_cast<float>(x0) + 0.5f;
+        // An edge whose inside lies to the right of where it crosses the row bounds the span
+        // from the left: the walk starts a pixel before the rightmost such crossing instead of
+        // at the bounding box, which for a turned stamp is half empty on every row.
+        float left = static_cast<float>(x0);
+        for (const Edge* e : {&e0, &e1, &e2}) {
+            if (e->dy < 0) left = std::max(left, e->ax + e->dx * (cy - e->ay) / e->dy - 1.5f);
+        }
+        int xa = left < static_cast<float>(x1) ? static_cast<int>(left) : x1, xb = x1;
+        const float cx0 = static_cast<float>(xa) + 0.5f;
         float d0 = e0.at(cx0, cy), d1 = e1.at(cx0, cy), d2 = e2.at(cx0, cy);
         uint8_t* row = t.rgba + (static_cast<size_t>(y) * t.width) * 4;
         // Only the span between the first and last covered pixel is walked pixel by pixel.
-        int xa = x0, xb = x1;
         while (xa <= xb && !(e0.inside(d0) && e1.inside(d1) && e2.inside(d2))) {
             ++xa;
             d0 -= e0.dy;
@@ -240,17 +257,66 @@ void drawTriangle(P p0, P p1, P p2, const Texels& tex, BlendMode mode, const Ras
             scratch.resize(static_cast<size_t>(std::max(0, xb - xa + 1)) * 4);
             span = scratch.data();
         }
-        for (int x = xa; x <= xb; ++x, d0 -= e0.dy, d1 -= e1.dy, d2 -= e2.dy) {
-            if (!e0.inside(d0) || !e1.inside(d1) || !e2.inside(d2)) break;  // convex: the span ended
+        // The texel coordinates, exact at the span's first pixel, then stepped: they are
+        // affine along the row.
+        float u = 0, v = 0;
+        {
             const float w0 = d0 * inv, w1 = d1 * inv, w2 = 1.0f - w0 - w1;
+            u = w0 * u0 + w1 * u1 + w2 * u2;
+            v = w0 * v0 + w1 * v1 + w2 * v2;
+        }
+        if (spans && tex.pixels) {
+            // The gather alone, with the picture's bounds and rows in locals: the same texels
+            // as the loop below, without its per-pixel colour and mode work.
+            const uint8_t* const pixels = tex.pixels;
+            const int wMax = tex.w - 1, hMax = tex.h - 1;
+            const size_t stride = static_cast<size_t>(tex.w);
+            auto gather = [&] {
+                const int iu = std::clamp(static_cast<int>(u), 0, wMax), iv = std::clamp(static_cast<int>(v), 0, hMax);
+                std::memcpy(span + static_cast<size_t>(n++) * 4, pixels + (static_cast<size_t>(iv) * stride + static_cast<size_t>(iu)) * 4, 4);
+            };
+            // The walk above stopped on a covered pixel (or past the row). Pixels whose centre
+            // lies well left of every edge that bounds the span from the right are covered too
+            // and need no test: the edge values only fall along the row. "Well" is a pixel plus
+            // what the stepped edge values can have drifted by over the row, so the pixels are
+            // those the tested walk would take.
+            float right = static_cast<float>(xb);
+            const float steps = static_cast<float>(xb - xa + 1);
+            for (const Edge* e : {&e0, &e1, &e2}) {
+                if (!(e->dy > 0)) continue;
+                const float largest = std::fabs(e->dx * (cy - e->ay)) + e->dy * (steps + std::fabs(cx0 - e->ax));
+                const float drift = steps * largest * 1.2e-7f / e->dy;
+                right = std::min(right, e->ax + e->dx * (cy - e->ay) / e->dy - 1.5f - drift);
+            }
+            const int sure = right >= static_cast<float>(xa) ? static_cast<int>(right) : xa - 1;
+            int x = xa;
+            if (inPicture) {
+                // Inside the triangle the coordinates lie between the corners' own, so only the
+                // far edge of the picture needs a clamp (truncation takes a hair below 0 to 0).
+                for (; x <= sure; ++x, d0 -= e0.dy, d1 -= e1.dy, d2 -= e2.dy, u += du, v += dv) {
+                    const int iu = std::min(static_cast<int>(u), wMax), iv = std::min(static_cast<int>(v), hMax);
+                    std::memcpy(span + static_cast<size_t>(n++) * 4,
+                                pixels + (static_cast<size_t>(iv) * stride + static_cast<size_t>(iu)) * 4, 4);
+                }
+            }
+            for (; x <= sure; ++x, d0 -= e0.dy, d1 -= e1.dy, d2 -= e2.dy, u += du, v += dv) gather();
+            for (; x <= xb; ++x, d0 -= e0.dy, d1 -= e1.dy, d2 -= e2.dy, u += du, v += dv) {
+                if (!e0.inside(d0) || !e1.inside(d1) || !e2.inside(d2)) break;
+                gather();
+            }
+            if (n > 0) blendSpan(mode, tint, tex.opaque, span, row + static_cast<size_t>(xa) * 4, n);
+            continue;
+        }
+        for (int x = xa; x <= xb; ++x, d0 -= e0.dy, d1 -= e1.dy, d2 -= e2.dy, u += du, v += dv) {
+            if (!e0.inside(d0) || !e1.inside(d1) || !e2.inside(d2)) break;  // convex: the span ended
             // Truncation is a floor here: a negative texel index is clamped to 0 anyway.
-            const uint8_t* texel = tex.at(static_cast<int>(w0 * u0 + w1 * u1 + w2 * u2),
-                                          static_cast<int>(w0 * v0 + w1 * v1 + w2 * v2));
+            const uint8_t* texel = tex.at(static_cast<int>(u), static_cast<int>(v));
             if (spans) {
                 std::memcpy(span + static_cast<size_t>(n++) * 4, texel, 4);
                 continue;
             }
             if (!flat) {
+                const float w0 = d0 * inv, w1 = d1 * inv, w2 = 1.0f - w0 - w1;
                 const Color4B* c[3] = {p0.c, p1.c, p2.c};
                 auto mix = [&](uint8_t Color4B::*m) {
                     return static_cast<uint8_t>(std::lround(w0 * (c[0]->*m) + w1 * (c[1]->*m) + w2 * (c[2]->*m)));
@@ -263,6 +329,59 @@ void drawTriangle(P p0, P p1, P p2, const Texels& tex, BlendMode mode, const Ras
             blendPixel(mode, texel, col, row + static_cast<size_t>(x) * 4);
         }
         if (n > 0) blendSpan(mode, tint, tex.opaque, span, row + static_cast<size_t>(xa) * 4, n);
+    }
+}
+
+// A two-colour triangle: each texel becomes light * texel + dark * (1 - texel) in colour and
+// keeps its alpha, then is blended with the light alpha. Colours are interpolated per pixel
+// unless all three corners agree (the usual case: one slot, one tint).
+void drawTwoColorTriangle(P p0, P p1, P p2, const Color4B* k0, const Color4B* k1, const Color4B* k2,
+                          const Texels& tex, BlendMode mode, const RasterTarget& t) {
+    float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+    if (area < 0) {
+        std::swap(p1, p2);
+        std::swap(k1, k2);
+        area = -area;
+    }
+    if (!(area > 1e-8f)) return;
+    const Edge e0(p1, p2), e1(p2, p0), e2(p0, p1);
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({p0.x, p1.x, p2.x}))));
+    const int x1 = std::min(t.width - 1, static_cast<int>(std::ceil(std::max({p0.x, p1.x, p2.x}))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({p0.y, p1.y, p2.y}))));
+    const int y1 = std::min(t.height - 1, static_cast<int>(std::ceil(std::max({p0.y, p1.y, p2.y}))));
+    const float inv = 1.0f / area;
+    const bool flat = *p0.c == *p1.c && *p1.c == *p2.c && *k0 == *k1 && *k1 == *k2;
+    uint8_t light[4] = {p0.c->r, p0.c->g, p0.c->b, p0.c->a}, dark[3] = {k0->r, k0->g, k0->b};
+    const float u0 = p0.u * tex.w, u1 = p1.u * tex.w, u2 = p2.u * tex.w;
+    const float v0 = p0.v * tex.h, v1 = p1.v * tex.h, v2 = p2.v * tex.h;
+    for (int y = y0; y <= y1; ++y) {
+        const float cy = static_cast<float>(y) + 0.5f;
+        for (int x = x0; x <= x1; ++x) {
+            const float cx = static_cast<float>(x) + 0.5f;
+            const float d0 = e0.at(cx, cy), d1 = e1.at(cx, cy), d2 = e2.at(cx, cy);
+            if (!e0.inside(d0) || !e1.inside(d1) || !e2.inside(d2)) continue;
+            const float w0 = d0 * inv, w1 = d1 * inv, w2 = 1.0f - w0 - w1;
+            const uint8_t* texel = tex.at(static_cast<int>(w0 * u0 + w1 * u1 + w2 * u2),
+                                          static_cast<int>(w0 * v0 + w1 * v1 + w2 * v2));
+            if (!flat) {
+                auto mix = [&](uint8_t a, uint8_t b, uint8_t c) {
+                    return static_cast<uint8_t>(std::lround(w0 * a + w1 * b + w2 * c));
+                };
+                light[0] = mix(p0.c->r, p1.c->r, p2.c->r);
+                light[1] = mix(p0.c->g, p1.c->g, p2.c->g);
+                light[2] = mix(p0.c->b, p1.c->b, p2.c->b);
+                light[3] = mix(p0.c->a, p1.c->a, p2.c->a);
+                dark[0] = mix(k0->r, k1->r, k2->r);
+                dark[1] = mix(k0->g, k1->g, k2->g);
+                dark[2] = mix(k0->b, k1->b, k2->b);
+            }
+            uint8_t tinted[4];
+            for (int i = 0; i < 3; ++i)
+                tinted[i] = static_cast<uint8_t>(div255(uint32_t(texel[i]) * light[i] + uint32_t(255 - texel[i]) * dark[i]));
+            tinted[3] = texel[3];
+            const uint8_t col[4] = {255, 255, 255, light[3]};
+            blendPixel(mode, tinted, col, t.rgba + (static_cast<size_t>(y) * t.width + x) * 4);
+        }
     }
 }
 
@@ -361,6 +480,18 @@ void rasterizeDrawList(const DrawList& list, const RasterTarget& t) {
             tex.opaque = cmd.texture->isOpaque();
         }
         const size_t end = std::min<size_t>(list.indices.size(), size_t{cmd.firstIndex} + cmd.indexCount);
+        if (cmd.twoColor) {
+            static const Color4B kBlack{0, 0, 0, 255};
+            auto darkOf = [&](uint32_t v) { return v < list.darks.size() ? &list.darks[v] : &kBlack; };
+            for (size_t i = cmd.firstIndex; i + 3 <= end; i += 3) {
+                const uint32_t* ix = &list.indices[i];
+                if (ix[0] >= nv || ix[1] >= nv || ix[2] >= nv) continue;
+                if (!std::isfinite(pts[ix[0]].x) || !std::isfinite(pts[ix[1]].x) || !std::isfinite(pts[ix[2]].x)) continue;
+                drawTwoColorTriangle(pts[ix[0]], pts[ix[1]], pts[ix[2]], darkOf(ix[0]), darkOf(ix[1]), darkOf(ix[2]), tex,
+                                     cmd.blend, t);
+            }
+            continue;
+        }
         for (size_t i = cmd.firstIndex; i + 3 <= end;) {
             const uint32_t* ix = &list.indices[i];
             auto valid = [&](size_t k) { return ix[k] < nv && std::isfinite(pts[ix[k]].x); };

@@ -32,6 +32,9 @@ struct DrawCommand {
     BlendMode blend = BlendMode::Normal;
     uint32_t firstIndex = 0;       // into DrawList::indices
     uint32_t indexCount = 0;       // a multiple of 3
+    // Two-colour tint: each texel is light * texel + dark * (1 - texel) in colour (light is the
+    // vertex colour, dark the vertex's entry in DrawList::darks), alpha texel * light alpha.
+    bool twoColor = false;
 };
 
 class DrawList {
@@ -39,16 +42,36 @@ public:
     std::vector<DrawVertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<DrawCommand> commands;
+    // Dark colours per vertex, for the vertices of two-colour commands (alpha unused); may be
+    // shorter than `vertices` when the last ones are one-colour: those have none.
+    std::vector<Color4B> darks;
 
-    void clear() { vertices.clear(); indices.clear(); commands.clear(); }
+    void clear() { vertices.clear(); indices.clear(); commands.clear(); darks.clear(); }
 
     // Appends triangles; consecutive calls with the same texture and blend share one command.
     void addTriangles(Texture2D* tex, BlendMode blend, const DrawVertex* v, size_t nv,
                       const uint16_t* idx, size_t ni) {
         auto base = static_cast<uint32_t>(vertices.size());
         vertices.insert(vertices.end(), v, v + nv);
-        if (commands.empty() || commands.back().texture != tex || commands.back().blend != blend) {
+        if (commands.empty() || commands.back().texture != tex || commands.back().blend != blend ||
+            commands.back().twoColor) {
             commands.push_back({tex, blend, static_cast<uint32_t>(indices.size()), 0});
+        }
+        for (size_t i = 0; i < ni; ++i) indices.push_back(base + idx[i]);
+        commands.back().indexCount += static_cast<uint32_t>(ni);
+    }
+
+    // The same with a dark colour per vertex (two-colour tint); never merged with one-colour
+    // triangles.
+    void addTwoColorTriangles(Texture2D* tex, BlendMode blend, const DrawVertex* v, const Color4B* dark, size_t nv,
+                              const uint16_t* idx, size_t ni) {
+        auto base = static_cast<uint32_t>(vertices.size());
+        vertices.insert(vertices.end(), v, v + nv);
+        darks.resize(base);
+        darks.insert(darks.end(), dark, dark + nv);
+        if (commands.empty() || commands.back().texture != tex || commands.back().blend != blend ||
+            !commands.back().twoColor) {
+            commands.push_back({tex, blend, static_cast<uint32_t>(indices.size()), 0, true});
         }
         for (size_t i = 0; i < ni; ++i) indices.push_back(base + idx[i]);
         commands.back().indexCount += static_cast<uint32_t>(ni);

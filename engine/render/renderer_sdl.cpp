@@ -118,6 +118,25 @@ SdlRenderer::Cached* SdlRenderer::upload(Texture2D* tex) {
     return c;
 }
 
+// The picture with its colours inverted, for the dark half of a two-colour tint.
+SDL_Texture* SdlRenderer::uploadInverted(Cached* c) {
+    Texture2D* tex = c->texture.get();
+    if (c->inverted && c->invertedVersion == c->version) return c->inverted;
+    int w = tex->getPixelsWide(), h = tex->getPixelsHigh();
+    if (c->inverted) SDL_DestroyTexture(c->inverted);
+    c->inverted = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!c->inverted) return nullptr;
+    SDL_SetTextureScaleMode(c->inverted, SDL_ScaleModeLinear);
+    std::vector<uint8_t> rgba(tex->getPixels().begin(), tex->getPixels().begin() + static_cast<long>(w) * h * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        for (size_t k = 0; k < 3; ++k) rgba[i + k] = static_cast<uint8_t>(255 - rgba[i + k]);
+    staging_.resize(rgba.size());
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, SDL_PIXELFORMAT_ARGB8888, staging_.data(), w * 4);
+    SDL_UpdateTexture(c->inverted, nullptr, staging_.data(), w * 4);
+    c->invertedVersion = c->version;
+    return c->inverted;
+}
+
 void SdlRenderer::render(const DrawList& list) {
     if (software_) {
         // One row filled pixel by pixel, the others copied from it.
@@ -181,6 +200,23 @@ void SdlRenderer::render(const DrawList& list) {
         SDL_RenderGeometryRaw(renderer_, sdlTex, &base->x, stride,
                               reinterpret_cast<const SDL_Color*>(&base->r), stride, &base->u, stride, nv,
                               idx, static_cast<int>(cmd.indexCount), 4);
+        if (cmd.twoColor && cmd.texture) {
+            // texel * light + (1 - texel) * dark: the light half drawn above, the dark half
+            // added from the inverted picture with the same alpha.
+            Cached* c = upload(cmd.texture);
+            SDL_Texture* inv = c ? uploadInverted(c) : nullptr;
+            if (!inv) continue;
+            darks_.resize(list.vertices.size());
+            for (size_t i = 0; i < darks_.size(); ++i) {
+                const Color4B k = i < list.darks.size() ? list.darks[i] : Color4B{0, 0, 0, 255};
+                darks_[i] = SDL_Color{k.r, k.g, k.b, list.vertices[i].color.a};
+            }
+            SDL_SetTextureBlendMode(inv, cmd.blend == BlendMode::Normal || cmd.blend == BlendMode::Additive
+                                             ? SDL_BLENDMODE_ADD
+                                             : mode);
+            SDL_RenderGeometryRaw(renderer_, inv, &base->x, stride, darks_.data(), static_cast<int>(sizeof(SDL_Color)),
+                                  &base->u, stride, nv, idx, static_cast<int>(cmd.indexCount), 4);
+        }
     }
     SDL_RenderFlush(renderer_);
     if (frame_ % 60 == 0) evictUnused();
@@ -212,6 +248,7 @@ void SdlRenderer::evictUnused() {
                 t->rendererHandle = nullptr;
             }
             if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+            if (it->second.inverted) SDL_DestroyTexture(it->second.inverted);
             it = cache_.erase(it);
         } else {
             ++it;
@@ -226,6 +263,7 @@ void SdlRenderer::dropAll() {
             t->rendererHandle = nullptr;
         }
         if (c.sdl) SDL_DestroyTexture(c.sdl);
+        if (c.inverted) SDL_DestroyTexture(c.inverted);
     }
     cache_.clear();
 }

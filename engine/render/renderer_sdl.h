@@ -24,6 +24,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Color;
 
 namespace eng {
 
@@ -65,13 +66,15 @@ private:
     struct Cached {
         RefPtr<Texture2D> texture;
         SDL_Texture* sdl = nullptr;
-        uint64_t version = 0;
+        SDL_Texture* inverted = nullptr;  // 1 - colour, same alpha: the dark part of two-colour tint
+        uint64_t version = 0, invertedVersion = 0;
         bool opaque = false;
         uint64_t lastFrame = 0;
     };
 
     SdlRenderer() = default;
     Cached* upload(Texture2D* tex);
+    SDL_Texture* uploadInverted(Cached* c);
     void evictUnused();
     void dropAll();
 
@@ -87,6 +90,7 @@ private:
     std::vector<uint8_t> staging_;
     struct Vertex { float x, y; uint8_t r, g, b, a; float u, v; };
     std::vector<Vertex> vertices_;
+    std::vector<SDL_Color> darks_;  // per vertex: the dark colour with the light alpha
 };
 
 // Convenience for headless screenshots: one software frame of w x h written as PNG to `path`.

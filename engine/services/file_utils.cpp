@@ -61,13 +61,34 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (fs::path(name).is_absolute()) return {};
 
     std::error_code ec;
-    fs::path root = fs::weakly_canonical(assetRoot_.empty() ? fs::path(".") : fs::path(assetRoot_), ec);
-    if (ec) return {};
+    const bool absoluteRoot = fs::path(assetRoot_).is_absolute();
+    fs::path root;
+    if (absoluteRoot && assetRoot_ == resolvedRootOf_) {
+        root = resolvedRoot_;
+    } else {
+        root = fs::weakly_canonical(assetRoot_.empty() ? fs::path(".") : fs::path(assetRoot_), ec);
+        if (ec) return {};
+        if (absoluteRoot) {
+            resolvedRootOf_ = assetRoot_;
+            resolvedRoot_ = root.string();
+            found_.clear();
+        }
+    }
+    // Only plain names are kept: a folder on the way could later turn into a link. A kept
+    // name that is no longer a plain file (gone, or now a link) is resolved afresh.
+    const bool keep = absoluteRoot && name.find_first_of("/\\") == std::string::npos;
+    if (keep) {
+        if (auto it = found_.find(name); it != found_.end()) {
+            if (fs::symlink_status(it->second, ec).type() == fs::file_type::regular) return it->second;
+            found_.erase(it);
+        }
+    }
     // weakly_canonical follows every symlink that exists, so a link pointing out of the root
     // shows up here as a path outside it.
     fs::path full = fs::weakly_canonical(root / name, ec);
     if (ec || !isInside(root, full)) return {};
     if (!fs::is_regular_file(full, ec)) return {};
+    if (keep) found_[name] = full.string();
     return full.string();
 }
 

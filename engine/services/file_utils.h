@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -40,6 +41,13 @@ public:
 private:
     std::string assetRoot_;
     std::string writablePath_;
+    // The asset root resolved once, and the names found inside it: every sound a frame plays
+    // asks again, and resolving a path walks each of its folders. Only an absolute root is
+    // kept (a relative one depends on the working folder); a kept name is trusted only while
+    // it is still a plain file there.
+    mutable std::string resolvedRootOf_;
+    mutable std::string resolvedRoot_;
+    mutable std::unordered_map<std::string, std::string> found_;
 };
 
 }  // namespace eng

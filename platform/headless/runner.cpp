@@ -192,9 +192,10 @@ private:
     void perform(const ScriptCommand& c) {
         eng::InputDispatcher* input = eng::Director::getInstance()->getInputDispatcher();
         switch (c.kind) {
-            case Kind::Down: input->touchBegan(0, c.point); break;
-            case Kind::Move: input->touchMoved(0, c.point); break;
-            case Kind::Up: input->touchEnded(0, c.point); break;
+            case Kind::Down: input->touchBegan(c.finger, c.point); break;
+            case Kind::Move: input->touchMoved(c.finger, c.point); break;
+            case Kind::Up: input->touchEnded(c.finger, c.point); break;
+            case Kind::Cancel: input->touchCancelled(c.finger, c.point); break;
             case Kind::Back: input->backKey(); break;
             case Kind::Background: appEnterBackground(); break;
             case Kind::Foreground: appEnterForeground(); break;

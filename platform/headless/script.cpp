@@ -14,9 +14,11 @@ namespace {
 using Kind = ScriptCommand::Kind;
 // Enough moves for any gesture; more would only flood the input queue.
 constexpr int kMaxDragSteps = 10000;
+// Fingers on one screen: more than a hand's worth, fewer than any id a typo would produce.
+constexpr int kMaxFinger = 15;
 
 // How each command's arguments look after the keyword.
-enum class Args { None, Point, Drag, Size, Host, OptionalFile, File };
+enum class Args { None, Point, Finger, Drag, Size, Host, OptionalFile, File };
 
 struct CommandRule {
     const char* keyword;
@@ -26,9 +28,10 @@ struct CommandRule {
 
 constexpr CommandRule kCommands[] = {
     {"tap", Kind::Tap, Args::Point},
-    {"down", Kind::Down, Args::Point},
-    {"move", Kind::Move, Args::Point},
-    {"up", Kind::Up, Args::Point},
+    {"down", Kind::Down, Args::Finger},
+    {"move", Kind::Move, Args::Finger},
+    {"up", Kind::Up, Args::Finger},
+    {"cancel", Kind::Cancel, Args::Finger},
     {"drag", Kind::Drag, Args::Drag},
     {"back", Kind::Back, Args::None},
     {"background", Kind::Background, Args::None},
@@ -143,6 +146,11 @@ ScriptCommand parseLine(const Words& w) {
         case Args::Point:
             expectCount(w, 3, 2, 2, kw, "X Y");
             c.point = {coordinate(w.words[3], "X"), coordinate(w.words[4], "Y")};
+            break;
+        case Args::Finger:
+            expectCount(w, 3, 2, 3, kw, "X Y [ID]");
+            c.point = {coordinate(w.words[3], "X"), coordinate(w.words[4], "Y")};
+            if (w.words.size() == 6) c.finger = integer(w.words[5], "ID", 0, kMaxFinger);
             break;
         case Args::Drag:
             expectCount(w, 3, 5, 6, kw, "X1 Y1 X2 Y2 D [N]");

@@ -1,6 +1,8 @@
 // The headless script: one timed command a line, parsed whole before anything runs.
 //
-//   at T tap X Y | down X Y | move X Y | up X Y
+//   at T tap X Y
+//   at T down X Y [ID] | move X Y [ID] | up X Y [ID] | cancel X Y [ID]
+//                                        ID: which finger, 0 to 15, 0 when left out
 //   at T drag X1 Y1 X2 Y2 D [N]          N moves (default 20) spread over D seconds
 //   at T back | background | foreground | quit
 //   at T surface W H
@@ -20,12 +22,13 @@
 namespace platform {
 
 struct ScriptCommand {
-    enum class Kind { Tap, Down, Move, Up, Drag, Back, Background, Foreground, Surface, Host, Dump, Screenshot, Quit };
+    enum class Kind { Tap, Down, Move, Up, Cancel, Drag, Back, Background, Foreground, Surface, Host, Dump, Screenshot, Quit };
 
     Kind kind = Kind::Quit;
     double time = 0;
     int line = 0;          // 1-based line in the script
-    eng::Vec2 point;       // tap, down, move, up; the start of a drag
+    eng::Vec2 point;       // tap, down, move, up, cancel; the start of a drag
+    int finger = 0;        // down, move, up, cancel: the touch's id (taps and drags use 0)
     eng::Vec2 to;          // the end of a drag
     double duration = 0;   // drag
     int steps = 20;        // drag: number of moves

@@ -99,6 +99,24 @@ TEST_F(TinyPack, WholePackPasses) {
     EXPECT_TRUE(r.notes.empty()) << r.notes.front();
 }
 
+// Constraints, paths and clips the runtime plays are neither problems nor notes.
+TEST_F(TinyPack, ConstraintsPathsAndClipsPassAsPlayed) {
+    replaceIn("hero.json", "\"bones\":[{\"name\":\"root\"}]",
+              "\"bones\":[{\"name\":\"root\"},{\"name\":\"arm\",\"parent\":\"root\",\"length\":5},"
+              "{\"name\":\"aim\",\"parent\":\"root\",\"x\":9}]");
+    replaceIn("hero.json", "\"skins\":",
+              "\"ik\":[{\"name\":\"reach\",\"bones\":[\"arm\"],\"target\":\"aim\"}],"
+              "\"transform\":[{\"name\":\"follow\",\"order\":1,\"bones\":[\"aim\"],\"target\":\"root\"}],"
+              "\"path\":[{\"name\":\"along\",\"order\":2,\"bones\":[\"arm\"],\"target\":\"body\"}],\"skins\":");
+    replaceIn("hero.json", "\"attachments\":{}",
+              "\"attachments\":{\"body\":{\"line\":{\"type\":\"path\",\"lengths\":[10],\"vertexCount\":6,"
+              "\"vertices\":[0,0,0,0,5,0,5,0,10,0,10,0]}},\"hat\":{\"cut\":{\"type\":\"clipping\",\"end\":\"hat\","
+              "\"vertexCount\":3,\"vertices\":[0,0,4,0,0,4]}}}");
+    packcheck::Report r = packcheck::checkDir(dir.string());
+    EXPECT_TRUE(r.ok()) << (r.problems.empty() ? "" : r.problems.front());
+    EXPECT_TRUE(r.notes.empty()) << r.notes.front();
+}
+
 // One thing broken at a time; the report is exactly that one line.
 TEST_F(TinyPack, NamesExactlyWhatIsMissing) {
     struct Case {
@@ -154,6 +172,15 @@ TEST_F(TinyPack, ReportsFilesThatDoNotLoad) {
              t.replaceIn("hero.json", "\"attachments\":{}", "\"attachments\":{\"body\":{\"belly\":{\"width\":4,\"height\":4}}}");
          },
          "BROKEN skeleton hero.json: the runtime skips parts of it: attachment \"belly\""},
+        {"constraint on a bone that is not there", [](TinyPack& t) {
+             t.replaceIn("hero.json", "\"skins\":", "\"ik\":[{\"name\":\"reach\",\"bones\":[\"ghost\"],\"target\":\"root\"}],\"skins\":");
+         },
+         "BROKEN skeleton hero.json: the runtime skips parts of it: IK constraint \"reach\": bone \"ghost\""},
+        {"clip ending at a slot that is not there", [](TinyPack& t) {
+             t.replaceIn("hero.json", "\"attachments\":{}", "\"attachments\":{\"body\":{\"cut\":{\"type\":\"clipping\","
+                         "\"end\":\"ghost\",\"vertexCount\":3,\"vertices\":[0,0,4,0,0,4]}}}");
+         },
+         "BROKEN skeleton hero.json: the runtime skips parts of it: attachment \"cut\" (clipping): end slot \"ghost\""},
         {"atlas that is not an atlas", [](TinyPack& t) { t.write("hero.atlas", "hero.png\nsize: lots\n\0\0"); },
          "BROKEN atlas hero.atlas: "},
         {"property list garbage", [](TinyPack& t) { t.write("d.plist", "<plist><dict><key>"); }, "BROKEN plist d.plist: "},

@@ -493,5 +493,36 @@ TEST_F(Fixture, ShowHidePlaceAndClonesBehaveLikeTheOriginals) {
     EXPECT_FLOAT_EQ(seq->getDuration(), 0.1f);
 }
 
+// A blink hides the node for the first half of each of its slices and hands back the
+// visibility the node had when it started, also when stopped halfway.
+TEST_F(Fixture, BlinkHidesTheFirstHalfOfEachSliceAndRestoresTheStartVisibility) {
+    struct Case { unsigned times; bool startVisible; std::vector<std::pair<int, bool>> visibleAtFrame; };
+    const Case cases[] = {
+        // 0.2 s = 12 frames; offset 0 is the start frame (no time elapsed)
+        {1, true, {{0, false}, {5, false}, {7, true}, {11, true}, {12, true}, {13, true}}},
+        {2, true, {{2, false}, {4, true}, {7, false}, {10, true}, {12, true}}},
+        {1, false, {{3, false}, {8, true}, {12, false}, {13, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.times << " blinks, visible " << c.startVisible);
+        Node* n = addNode();
+        n->setVisible(c.startVisible);
+        n->runAction(Blink::create(0.2f, c.times));
+        int at = -1;
+        for (const auto& [frame, visible] : c.visibleAtFrame) {
+            frames(frame - at);
+            at = frame;
+            EXPECT_EQ(n->isVisible(), visible) << "frame " << frame;
+        }
+    }
+    Node* n = addNode();
+    n->runAction(Blink::create(0.2f, 1));
+    frames(3);
+    ASSERT_FALSE(n->isVisible());
+    n->stopAllActions();
+    EXPECT_TRUE(n->isVisible());
+    EXPECT_EQ(Blink::create(0.2f, 0), nullptr);
+}
+
 }  // namespace
 }  // namespace eng::test

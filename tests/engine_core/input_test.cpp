@@ -23,6 +23,7 @@ public:
     void onTouchesBegan(const std::vector<Touch*>& t, Event*) override { record("began", t); if (onBegan) onBegan(); }
     void onTouchesMoved(const std::vector<Touch*>& t, Event*) override { record("moved", t); }
     void onTouchesEnded(const std::vector<Touch*>& t, Event*) override { record("ended", t); }
+    void onTouchesCancelled(const std::vector<Touch*>& t, Event*) override { record("cancelled", t); }
     void onKeyBackClicked() override { log_->push_back(name_ + " back"); }
     std::function<void()> onBegan;
 
@@ -199,6 +200,21 @@ TEST_F(InputTest, TouchCarriesStartPreviousAndCurrentPoints) {
     input->touchEnded(3, {55, 65});
     EXPECT_EQ(late->lastLocation, Vec2(55, 65));
     EXPECT_EQ(log.back(), "back ended");
+}
+
+TEST_F(InputTest, FingersAreTouchesOfTheirOwnAndACancelCarriesItsPoint) {
+    input->touchBegan(0, {10, 20});
+    input->touchBegan(1, {70, 80});
+    log.clear();
+    input->touchCancelled(1, {75, 85});
+    EXPECT_EQ(front->lastStart, Vec2(70, 80));
+    EXPECT_EQ(front->lastLocation, Vec2(75, 85));
+    EXPECT_EQ(log, (Log{"front cancelled", "back cancelled"}));
+    // Finger 0 is still down; a cancel of a finger that is not is nothing.
+    input->touchCancelled(1, {0, 0});
+    input->touchMoved(0, {12, 22});
+    EXPECT_EQ(front->lastStart, Vec2(10, 20));
+    EXPECT_EQ(input->activeTouches(), 1u);
 }
 
 }  // namespace

@@ -80,6 +80,33 @@ TEST_F(FileUtilsTest, NothingOutsideTheRootOrMissingResolves) {
     EXPECT_FALSE(files->fullPathForFilename("link_inside.txt").empty()) << "a link that stays inside is fine";
 }
 
+// Names are remembered once found, but a remembered name counts only while it is still a
+// plain file of the same root: removed, turned into a link out of the root, or asked of another
+// root, it is looked up afresh.
+TEST_F(FileUtilsTest, AFoundNameIsTrustedOnlyWhileItIsStillAPlainFileOfThatRoot) {
+    dir.write("assets/a.png", "a");
+    const std::string inRoot = fs::canonical(dir.file("assets/a.png")).string();
+    EXPECT_EQ(files->fullPathForFilename("a.png"), inRoot);
+    EXPECT_EQ(files->fullPathForFilename("a.png"), inRoot);
+
+    fs::remove(dir.file("assets/a.png"));
+    EXPECT_EQ(files->fullPathForFilename("a.png"), "");
+    EXPECT_FALSE(files->isFileExist("a.png"));
+
+    fs::create_symlink(dir.file("secret.txt"), dir.file("assets/a.png"));
+    EXPECT_EQ(files->fullPathForFilename("a.png"), "");
+    fs::remove(dir.file("assets/a.png"));
+    dir.write("assets/a.png", "again");
+    EXPECT_EQ(files->fullPathForFilename("a.png"), inRoot);
+
+    dir.write("other/a.png", "other");
+    files->setAssetRoot(dir.file("other"));
+    EXPECT_EQ(files->fullPathForFilename("a.png"), fs::canonical(dir.file("other/a.png")).string());
+    EXPECT_EQ(files->fullPathForFilename("sub/inner.txt"), "");
+    files->setAssetRoot(root);
+    EXPECT_EQ(files->fullPathForFilename("a.png"), inRoot);
+}
+
 TEST_F(FileUtilsTest, WritableFolderIsCreatedAndWritesAreAtomicAndTraced) {
     const std::string data = dir.file("data/nested");
     files->setWritablePath(data);

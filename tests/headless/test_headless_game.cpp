@@ -270,6 +270,39 @@ TEST(HeadlessRunner, HelpAndVersion) {
     RunResult help = runRaw({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--headless"), std::string::npos);
+    EXPECT_NE(help.out.find("cancel X Y [ID]"), std::string::npos);
+}
+
+// Each finger of the script is a touch of its own. The drink shows it: a second finger that
+// lands on the blow zone under the same id would end the first one's gesture (its blow sound
+// stops), under its own id it changes nothing; lifting or cancelling ends the blow.
+TEST(HeadlessRunner, FingersOfTheScriptAreSeparateTouches) {
+    struct Case {
+        const char* what;
+        const char* script;
+        double stopAt;  // when the first blow sound stops
+        int blows;      // blow sounds started
+    } cases[] = {
+        {"a second finger", "at 1 down 100 500\nat 1.5 down 120 520 1\nat 2 move 130 530 1\nat 3 up 100 500\n", 3.0, 1},
+        {"the same finger again", "at 1 down 100 500\nat 1.5 down 120 520\nat 3 up 120 520\n", 1.5, 2},
+        {"a cancelled finger", "at 1 down 100 500 4\nat 1.5 move 100 500 0\nat 2.5 cancel 90 490 4\n", 2.5, 1},
+        {"lifting a finger never put down", "at 1 down 100 500 2\nat 1.5 up 100 500 3\nat 2 up 100 500 2\n", 2.0, 1},
+    };
+    for (const Case& c : cases) {
+        RunResult r = runHeadless(std::string(c.script) + "at 3.2 quit\n", {"--scene", "DrinkView"});
+        expectCleanTrace(r);
+        const int blow = r.find("sound", 0, "file", "Air Blow.mp3");
+        ASSERT_GE(blow, 0) << c.what;
+        EXPECT_TRUE(r.trace[blow]["loop"].GetBool()) << c.what;
+        expectWithinAFrameAfter(r.trace[blow].t, 1.0);
+        EXPECT_EQ(r.count("sound", "file", "Air Blow.mp3"), c.blows) << c.what;
+        int stop = -1;
+        for (size_t i = blow + 1; i < r.trace.size() && stop < 0; ++i) {
+            if (r.trace[i].ev == "sound_stop" && r.trace[i].num("id") == r.trace[blow].num("id")) stop = int(i);
+        }
+        ASSERT_GE(stop, 0) << c.what;
+        expectWithinAFrameAfter(r.trace[stop].t, c.stopAt);
+    }
 }
 
 TEST(HeadlessRunner, ScreenshotsHaveTheFrameSize) {

@@ -64,6 +64,32 @@ TEST(Script, EveryCommandParses) {
     EXPECT_STREQ(platform::scriptKeyword(Kind::Screenshot), "screenshot");
 }
 
+TEST(Script, FingersCarryTheirIdAndDefaultToZero) {
+    const struct {
+        const char* text;
+        Kind kind;
+        int finger;
+    } cases[] = {
+        {"at 1 down 10 20", Kind::Down, 0},
+        {"at 1 down 10 20 3", Kind::Down, 3},
+        {"at 1 move 10 20 15", Kind::Move, 15},
+        {"at 1 up 10 20 1", Kind::Up, 1},
+        {"at 1 cancel 10 20", Kind::Cancel, 0},
+        {"at 1 cancel 10 20 2  # the system took it", Kind::Cancel, 2},
+        {"at 1 tap 10 20", Kind::Tap, 0},
+        {"at 1 drag 10 20 30 40 1", Kind::Drag, 0},
+    };
+    for (const auto& c : cases) {
+        auto r = parseScript(c.text);
+        ASSERT_TRUE(r.ok()) << c.text << ": " << r.error;
+        ASSERT_EQ(r.commands.size(), 1u) << c.text;
+        EXPECT_EQ(r.commands[0].kind, c.kind) << c.text;
+        EXPECT_EQ(r.commands[0].finger, c.finger) << c.text;
+        EXPECT_EQ(r.commands[0].point, eng::Vec2(10, 20)) << c.text;
+    }
+    EXPECT_STREQ(platform::scriptKeyword(Kind::Cancel), "cancel");
+}
+
 TEST(Script, EmptyScriptAndCommentsOnly) {
     EXPECT_TRUE(parseScript("").ok());
     auto r = parseScript("# nothing\n   \n#at 1 quit\n");
@@ -87,6 +113,12 @@ TEST(Script, ABadLineNamesItsNumberAndNothingIsKept) {
         {"at 1 tap 1", "script line 1: tap takes X Y"},
         {"at 1 tap 1 2 3", "script line 1: tap takes X Y"},
         {"at 1 move 1 y", "script line 1: expected a number for Y, got 'y'"},
+        {"at 1 down 1 2 3 4", "script line 1: down takes X Y [ID]"},
+        {"at 1 cancel 1", "script line 1: cancel takes X Y [ID]"},
+        {"at 1 up 1 2 16", "script line 1: expected an integer from 0 to 15 for ID, got '16'"},
+        {"at 1 move 1 2 -1", "script line 1: expected an integer from 0 to 15 for ID, got '-1'"},
+        {"at 1 down 1 2 one", "script line 1: expected an integer from 0 to 15 for ID, got 'one'"},
+        {"at 1 tap 1 2 1", "script line 1: tap takes X Y"},
         {"at 1 down 1e999 2", "script line 1: expected a number for X, got '1e999'"},
         {"at 1 tap 1e39 2", "script line 1: the number for X is out of range, got '1e39'"},
         {"at 1 drag 1 2 3 -1e39 1", "script line 1: the number for Y2 is out of range, got '-1e39'"},

@@ -128,6 +128,13 @@ TEST(CanvasPaths, ShortcutsGiveTheGeneralPathsPixels) {
         {"eraser, upright", glass, BlendMode::Erase, {40.3f, 30.6f}, {35.1f, 24.9f}, 0, white, Target::Canvas},
         {"eraser, faded", glass, BlendMode::Erase, {40.3f, 30.6f}, {-21, 14}, 0, faded, Target::Canvas},
         {"eraser, turned", glass, BlendMode::Erase, {50.5f, 37.2f}, {44.4f, 28.8f}, -30, tintFaded, Target::Canvas},
+        {"eraser, turned, untinted", glass, BlendMode::Erase, {50.5f, 37.2f}, {61.3f, 30.7f}, -30, white, Target::Canvas},
+        {"eraser, turned, half off the canvas", glass, BlendMode::Erase, {3.1f, 70.2f}, {40.2f, 20.3f}, 33, white,
+         Target::Canvas},
+        {"turned, see-through, off the left edge", glass, BlendMode::Normal, {-4.3f, 30.1f}, {30.7f, 25.3f}, 52, white},
+        {"turned, a long sliver nearly level", glass, BlendMode::Normal, {50.2f, 37.3f}, {95.3f, 1.7f}, 2.3f, white},
+        {"eraser, a long sliver nearly level", glass, BlendMode::Erase, {50.2f, 37.3f}, {95.3f, 1.7f}, -1.1f, white,
+         Target::Canvas},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

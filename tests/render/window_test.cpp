@@ -216,3 +216,62 @@ TEST(WindowSize, ParsesWidthByHeight) {
         }
     }
 }
+
+// Two-colour tint (skeleton slots with a dark colour) in the window: the light half drawn as
+// usual, the dark half added from the inverted picture; the same picture as the headless one.
+TEST(Window, TwoColourTintMatchesTheHeadlessRenderer) {
+    REQUIRE_DISPLAY();
+    std::vector<uint8_t> rgba(64 * 64 * 4, 255);  // white on the left, black on the right
+    for (int y = 0; y < 64; ++y)
+        for (int x = 32; x < 64; ++x)
+            for (int k = 0; k < 3; ++k) rgba[size_t(y * 64 + x) * 4 + size_t(k)] = 0;
+    RefPtr<Texture2D> tex(Texture2D::createWithPixels(64, 64, rgba));
+    DrawList list;
+    const Color4B light{0, 255, 0, 255}, dark{255, 0, 0, 255};
+    const DrawVertex quad[4] = {{100, 100, 0, 1, light}, {400, 100, 1, 1, light}, {400, 400, 1, 0, light},
+                                {100, 400, 0, 0, light}};
+    const Color4B darks[4] = {dark, dark, dark, dark};
+    const uint16_t idx[6] = {0, 1, 2, 2, 3, 0};
+    list.addTwoColorTriangles(tex.get(), BlendMode::Normal, quad, darks, 4, idx, 6);
+
+    const int w = 512, h = 512;
+    auto soft = SdlRenderer::createSoftware(w, h);
+    soft->setDesignSize({512, 512});
+    soft->render(list);
+    Image headless;
+    ASSERT_TRUE(soft->readPixels(headless));
+    auto at = [&](const Image& img, int x, int y) {
+        const uint8_t* p = &img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4];
+        return Color4B{p[0], p[1], p[2], 255};
+    };
+    EXPECT_EQ(at(headless, 150, 250), (Color4B{0, 255, 0, 255}));  // white texels: light
+    EXPECT_EQ(at(headless, 350, 250), (Color4B{255, 0, 0, 255}));  // black texels: dark
+
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_Window* win = SDL_CreateWindow("two colours", 0, 0, w, h, 0);
+    ASSERT_NE(win, nullptr) << SDL_GetError();
+    SDL_Renderer* gpu = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
+    ASSERT_NE(gpu, nullptr) << SDL_GetError();
+    Image window;
+    {
+        auto r = SdlRenderer::createForRenderer(gpu);
+        r->setDesignSize({512, 512});
+        r->render(list);
+        ASSERT_TRUE(r->readPixels(window));
+    }
+    SDL_DestroyRenderer(gpu);
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    for (auto [x, y] : {std::pair{150, 250}, {350, 250}}) {
+        Color4B a = at(headless, x, y), b = at(window, x, y);
+        EXPECT_NEAR(a.r, b.r, 8) << x;
+        EXPECT_NEAR(a.g, b.g, 8) << x;
+        EXPECT_NEAR(a.b, b.b, 8) << x;
+    }
+    Diff d = compare(headless, window, 24);
+    EXPECT_GT(d.within, 0.98);
+    if (const char* dir = std::getenv("WARDLEBEE_RENDER_SHOTS")) {
+        savePngFile(headless, std::string(dir) + "/two_colour_headless.png");
+        savePngFile(window, std::string(dir) + "/two_colour_window.png");
+    }
+}

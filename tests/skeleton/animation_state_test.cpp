@@ -208,3 +208,53 @@ TEST_F(Pose, TheGamesOwnSlotAlphaStaysUnlessKeyed) {
     EXPECT_EQ(s->color.a, 1);
     EXPECT_EQ(sk.findSlot("nope"), nullptr);
 }
+
+// A queued entry mixes from the entry it follows only if that one was ever shown; entries that
+// start and end inside one update are passed over, so the mix runs from what was on screen.
+TEST(AnimationState, QueuedEntriesMixFromWhatWasShown) {
+    auto data = tracksData();
+    struct Case { bool shown; const char* from; } cases[] = {{true, "a"}, {false, "-"}};
+    for (const auto& c : cases) {
+        Skeleton sk(*data);
+        AnimationState st(*data);
+        st.getStateData().setDefaultMix(0.25f);
+        st.setAnimation(0, "a", false);
+        if (c.shown) st.apply(sk);
+        st.addAnimation(0, "zero", false, 0);  // at a's end less the mix: 0.75
+        st.addAnimation(0, "b", false, 0);     // zero lasts nothing: at once after it
+        st.update(0.8f);
+        ASSERT_TRUE(st.getCurrent(0));
+        EXPECT_EQ(st.getCurrent(0)->getAnimation()->getName(), "b");
+        TrackEntry* from = st.getCurrent(0)->getMixingFrom();
+        EXPECT_EQ(from ? from->getAnimation()->getName() : std::string("-"), c.from) << c.shown;
+        if (from) {
+            EXPECT_EQ(from->getMixingFrom(), nullptr);
+        }
+    }
+}
+
+// Three entries mixing, the oldest and the middle one keying x and the newest not: the oldest
+// is held only as long as the newest has not mixed in (then both give x back to setup).
+TEST(AnimationState, AnOldEntryIsHeldUntilTheNewestMixesIn) {
+    SkeletonJson reader(nullptr);
+    std::shared_ptr<SkeletonData> data(reader.readSkeletonData(R"({"bones":[{"name":"root"}],"animations":{
+        "x10":{"bones":{"root":{"translate":[{"time":0,"x":10}]}}},
+        "x20":{"bones":{"root":{"translate":[{"time":0,"x":20}]}}},
+        "turn":{"bones":{"root":{"rotate":[{"time":0,"angle":30}]}}}}})"));
+    ASSERT_TRUE(data) << reader.getError();
+    Skeleton sk(*data);
+    AnimationState st(*data);
+    st.getStateData().setDefaultMix(0.4f);
+    st.setAnimation(0, "x10", true);
+    st.apply(sk);
+    st.update(0.1f);
+    st.setAnimation(0, "x20", true);
+    st.update(0.1f);
+    st.apply(sk);
+    st.setAnimation(0, "turn", true);  // x20 had mixed in a quarter: turn starts at a quarter
+    st.update(0.1f);
+    st.apply(sk);
+    // x10 held at 1 - 0.25 (turn's mix): 7.5; x20 over it at 0.25 * (1 - 0.25) toward 20.
+    EXPECT_NEAR(sk.bones[0].x, 7.5f + (20 - 7.5f) * 0.1875f, 1e-4);
+    EXPECT_NEAR(sk.bones[0].rotation, 30 * 0.25f, 1e-3);
+}

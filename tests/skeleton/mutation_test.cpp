@@ -9,6 +9,7 @@
 #include <random>
 
 #include "skeleton/animation_state.h"
+#include "skeleton/clipping.h"
 #include "skeleton/skeleton.h"
 #include "test_support.h"
 
@@ -51,11 +52,40 @@ void exercise(const skel::SkeletonData& data) {
         st.apply(sk);
         sk.updateWorldTransform();
     }
-    for (auto& s : data.skins) sk.setSkin(s.get());
+    st.getStateData().setDefaultMix(0.25f);  // mixes: every timeline through the mixing paths
+    for (auto& a : data.animations) {
+        st.setAnimation(0, a.get(), true);
+        st.update(0.1f);
+        st.apply(sk);
+        sk.updateWorldTransform();
+    }
+    for (auto& s : data.skins) {
+        sk.setSkin(s.get());  // skin-required bones and constraints come and go
+        sk.updateWorldTransform();
+    }
     eng::Rect box;
     sk.getBounds(box);
     std::vector<float> v;
     for (auto& slot : sk.slots) sk.computeWorldVertices(slot, v);
+    // Clipping as drawing does it: each clip over the region and mesh slots after it.
+    skel::SkeletonClipping clipping;
+    static const uint16_t quad[6] = {0, 1, 2, 2, 3, 0};
+    for (int si : sk.drawOrder) {
+        const skel::Slot& slot = sk.slots[size_t(si)];
+        const skel::Attachment* a = slot.attachment;
+        if (!a) continue;
+        if (a->type == skel::AttachmentType::Clipping) {
+            clipping.clipStart(sk, slot, *static_cast<const skel::ClippingAttachment*>(a));
+        } else if (clipping.isClipping() && a->type == skel::AttachmentType::Region) {
+            sk.computeWorldVertices(slot, v);
+            clipping.clipTriangles(v.data(), static_cast<const skel::RegionAttachment*>(a)->uvs, quad, 6);
+        } else if (clipping.isClipping() && a->type == skel::AttachmentType::Mesh) {
+            auto* m = static_cast<const skel::MeshAttachment*>(a);
+            if (sk.computeWorldVertices(slot, v) <= m->uvs.size())
+                clipping.clipTriangles(v.data(), m->uvs.data(), m->triangles.data(), m->triangles.size());
+        }
+        clipping.clipEnd(si);
+    }
 }
 
 }  // namespace
@@ -64,17 +94,22 @@ TEST(SkeletonReaders, SurviveMutatedInput) {
     const bool soak = std::getenv("WARDLEBEE_SOAK") != nullptr;
     // The soak stays inside ctest's 300 s limit per test.
     const auto budget = std::chrono::seconds(soak ? 240 : 2);
-    const std::string seeds[] = {skeltest::fixture("fixture37.json"), skeltest::fixture("fixture38.json")};
-    const std::string atlasSeed = skeltest::fixture("fixture.atlas");
+    // The third seed has every constraint variant, paths and a clip (with its own atlas).
+    const std::string seeds[] = {skeltest::fixture("fixture37.json"), skeltest::fixture("fixture38.json"),
+                                 skeltest::fixture("constraints38.json")};
+    const std::string atlasSeeds[] = {skeltest::fixture("fixture.atlas"), skeltest::fixture("fixture.atlas"),
+                                      skeltest::fixture("constraints38.atlas")};
     eng::setLogSink([](eng::LogKind, const std::string&) {});
     std::mt19937 rng(20261223);
     auto start = std::chrono::steady_clock::now();
     size_t runs = 0;
     while (std::chrono::steady_clock::now() - start < budget) {
+        const size_t seed = rng() % std::size(seeds);
+        const std::string& atlasSeed = atlasSeeds[seed];
         std::shared_ptr<const skel::Atlas> atlas(skel::Atlas::parse(rng() % 4 ? atlasSeed : mutate(atlasSeed, rng)));
         skel::SkeletonJson reader(atlas);
         reader.setScale(rng() % 5 ? 1.0f : 0.5f);
-        auto data = reader.readSkeletonData(mutate(seeds[rng() % 2], rng), "mutant.json");
+        auto data = reader.readSkeletonData(mutate(seeds[seed], rng), "mutant.json");
         if (data) exercise(*data);
         ++runs;
     }

@@ -56,7 +56,7 @@ TEST_F(SkeletonCache, LaunchFirstConstructionAndHitWriteTheirKeysInOrder) {
 
     auto* first = make();
     std::vector<std::string> s = story();
-    // The reader's own notes (constraints not applied) are not part of the cache's story.
+    // The reader's own notes are not part of the cache's story.
     s.erase(std::remove_if(s.begin(), s.end(), [](auto& l) { return l.find("Skeleton ") != std::string::npos; }), s.end());
     EXPECT_EQ(s, (std::vector<std::string>{
         "setting SpineIndex=1", "flush", "setting IsAppOpenFirsTime_Spine=true", "flush",
@@ -165,8 +165,7 @@ TEST_F(SkeletonCache, AFullTableHandsOutUncachedData) {
     auto* again = make("fixture37.json", "fixture.atlas");
     EXPECT_NE(again->getSkeletonData(), node->getSkeletonData());
     s = story();
-    EXPECT_EQ(s, (std::vector<std::string>{"log Skeleton fixture37.json: IK constraints are read but not applied",
-                                           "log fixture.atlas Created From File "}));
+    EXPECT_EQ(s, (std::vector<std::string>{"log fixture.atlas Created From File "}));
 }
 
 // Mended: a hit whose slot holds no parsed data (placeholder, empty, another atlas's) is a miss.

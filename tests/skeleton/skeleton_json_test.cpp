@@ -189,19 +189,20 @@ TEST_P(Fixture, PosesEveryTimelineKindAtKnownTimes) {
     EXPECT_EQ(sk.drawOrder, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
-// Attachment and draw-order keys switch rather than blend: below half weight the pose keeps
-// what it had, from half weight on the key takes over.
-TEST_P(Fixture, DiscreteKeysTakeOverFromHalfWeight) {
+// Attachment and draw-order keys switch rather than blend: mixing in they take over at any
+// weight; mixing out from the setup pose they give the setup attachment and order back.
+TEST_P(Fixture, DiscreteKeysSwitchWhateverTheWeight) {
     const Animation* walk = data->findAnimation("walk");
     ASSERT_TRUE(walk);
-    struct Case { float weight; const char* head; std::vector<int> order; } cases[] = {
-        {0.4f, "head", {0, 1, 2, 3, 4}},
-        {0.5f, "head2", {1, 2, 0, 3, 4}},
-        {1.0f, "head2", {1, 2, 0, 3, 4}},
+    struct Case { float weight; MixDirection dir; const char* head; std::vector<int> order; } cases[] = {
+        {0.1f, MixDirection::In, "head2", {1, 2, 0, 3, 4}},
+        {1.0f, MixDirection::In, "head2", {1, 2, 0, 3, 4}},
+        {0.9f, MixDirection::Out, "head", {0, 1, 2, 3, 4}},
     };
     for (const auto& c : cases) {
         Skeleton sk(*data);
-        walk->apply(sk, 1.0f, c.weight);
+        walk->apply(sk, 1.0f, 1, MixBlend::Setup, MixDirection::In);
+        walk->apply(sk, 1.0f, c.weight, MixBlend::Setup, c.dir);
         ASSERT_TRUE(sk.slots[1].attachment) << c.weight;
         EXPECT_EQ(sk.slots[1].attachment->name, c.head) << c.weight;
         EXPECT_EQ(sk.drawOrder, c.order) << c.weight;
@@ -405,23 +406,57 @@ TEST(SkeletonJson, BadInputLoadsWhatItSafelyCan) {
     }
 }
 
-TEST(SkeletonJson, ConstraintsAreLoggedOncePerFileAndStillPlay) {
-    skeltest::LogCapture log;
-    auto data = skeltest::readFixture("fixture37.json");
-    ASSERT_TRUE(data);
-    int ik = 0;
-    for (auto& l : log.lines) ik += l.find("IK constraints") != std::string::npos;
-    EXPECT_EQ(ik, 1);
+// A constraint that cannot work is left out with one log line naming it; everything else of
+// the file loads, and the skeleton poses and plays.
+TEST(SkeletonJson, ConstraintsThatCannotWorkAreSkippedWithOneLine) {
+    struct Case { const char* constraints; const char* line; } cases[] = {
+        {R"("ik":[{"name":"k","bones":["ghost"],"target":"t"}])", "IK constraint \"k\": bone \"ghost\" not found; skipped"},
+        {R"("ik":[{"name":"k","bones":["a"],"target":"ghost"}])", "IK constraint \"k\": target \"ghost\" not found; skipped"},
+        {R"("ik":[{"name":"k","bones":["a","t"],"target":"r"}])", "IK constraint \"k\": needs one bone with a parent"},
+        {R"("ik":[{"name":"k","bones":["r"],"target":"t"}])", "IK constraint \"k\": needs one bone with a parent"},
+        {R"("ik":[{"name":"k","bones":["a"],"target":"c"}])", "IK constraint \"k\": its target moves with its own bones"},
+        {R"("ik":[{"name":"k","bones":["a"],"target":"a"}])", "IK constraint \"k\": its target moves with its own bones"},
+        {R"("ik":[{"name":"k","target":"t"}])", "IK constraint \"k\": no bones; skipped"},
+        {R"("transform":[{"name":"x","bones":["a"],"target":"c"}])", "transform constraint \"x\": its target moves"},
+        {R"("transform":[{"name":"x","bones":["a"],"target":"nope"}])", "transform constraint \"x\": target \"nope\" not found"},
+        {R"("path":[{"name":"p","bones":["a"],"target":"nope"}])", "path constraint \"p\": target slot \"nope\" not found"},
+        {R"("path":[{"name":"p","bones":["t"],"target":"plain"}])", "path constraint \"p\": slot \"plain\" has no path attachment"},
+        {R"("path":[{"name":"p","bones":["a"],"target":"curve"}])", "path constraint \"p\": its path moves with its own bones"},
+    };
+    for (const auto& c : cases) {
+        std::string json = std::string(R"({"bones":[{"name":"r"},{"name":"a","parent":"r","length":10},
+            {"name":"c","parent":"a","x":10},{"name":"t","parent":"r","x":20}],
+            "slots":[{"name":"plain","bone":"r"},{"name":"curve","bone":"c","attachment":"p"}],
+            "skins":[{"name":"default","attachments":{"curve":{"p":{"type":"path","lengths":[10],"vertexCount":6,
+              "vertices":[0,0,0,0,5,0,5,0,10,0,10,0]}}}}],)") + c.constraints +
+            R"(,"animations":{"go":{"bones":{"a":{"rotate":[{"time":0,"angle":0},{"time":1,"angle":90}]}}}}})";
+        skeltest::LogCapture log;
+        SkeletonJson reader(nullptr);
+        auto data = reader.readSkeletonData(json, "bad.json");
+        ASSERT_TRUE(data) << c.constraints << ": " << reader.getError();
+        EXPECT_TRUE(data->ikConstraints.empty() && data->transformConstraints.empty() && data->pathConstraints.empty())
+            << c.constraints;
+        ASSERT_EQ(log.lines.size(), 1u) << c.constraints;
+        EXPECT_NE(log.lines[0].find(c.line), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find("bad.json"), std::string::npos) << log.lines[0];
+        Skeleton sk(*data);
+        data->findAnimation("go")->apply(sk, 0.5f);
+        sk.updateWorldTransform();
+        EXPECT_NEAR(sk.bones[1].c, std::sin(45 * eng::kPi / 180), 1e-5) << c.constraints;
+    }
 }
 
 // Each kind of constraint keeps its own fields; a transform constraint aims at a bone, a path
-// constraint at a slot, and a bone the file does not have is left out of the list.
+// constraint at a slot.
 TEST(SkeletonJson, ConstraintsOfEveryKindKeepTheirFields) {
     const char* json = R"({"bones":[{"name":"r"},{"name":"a","parent":"r"},{"name":"b","parent":"r"}],
-        "slots":[{"name":"s0","bone":"r"},{"name":"s1","bone":"b"}],
+        "slots":[{"name":"s0","bone":"r"},{"name":"s1","bone":"r"}],
         "ik":[{"name":"k","order":3,"bones":["a"],"target":"b","mix":0.5,"softness":2,"bendPositive":false}],
-        "transform":[{"name":"t","order":2,"bones":["a","ghost","b"],"target":"b","rotation":30,"x":4,"translateMix":0.25}],
-        "path":[{"name":"p","order":1,"bones":["b"],"target":"s1","spacingMode":"fixed","position":0.5}]})";
+        "transform":[{"name":"t","order":2,"bones":["a","b"],"target":"r","rotation":30,"x":4,"translateMix":0.25}],
+        "path":[{"name":"p","order":1,"bones":["b"],"target":"s1","spacingMode":"fixed","position":0.5,"spacing":3,
+                 "rotateMode":"chainScale","skin":true}],
+        "skins":[{"name":"default","attachments":{"s1":{"p":{"type":"path","lengths":[10],"vertexCount":6,
+              "vertices":[0,0,0,0,5,0,5,0,10,0,10,0]}}}}]})";
     skeltest::LogCapture log;
     SkeletonJson reader(nullptr);
     reader.setScale(2);
@@ -439,7 +474,7 @@ TEST(SkeletonJson, ConstraintsOfEveryKindKeepTheirFields) {
     EXPECT_EQ(t.name, "t");
     EXPECT_EQ(t.order, 2);
     EXPECT_EQ(t.bones, (std::vector<int>{1, 2}));
-    EXPECT_EQ(t.target, 2);
+    EXPECT_EQ(t.target, 0);
     EXPECT_FLOAT_EQ(t.offsetRotation, 30);  // an angle: not scaled
     EXPECT_FLOAT_EQ(t.offsetX, 8);
     EXPECT_FLOAT_EQ(t.translateMix, 0.25f);
@@ -449,10 +484,12 @@ TEST(SkeletonJson, ConstraintsOfEveryKindKeepTheirFields) {
     EXPECT_EQ(p.order, 1);
     EXPECT_EQ(p.bones, std::vector<int>{2});
     EXPECT_EQ(p.target, 1);  // the slot "s1", not the bone "a"
-    EXPECT_EQ(p.spacingMode, "fixed");
-    EXPECT_EQ(p.positionMode, "percent");
-    EXPECT_FLOAT_EQ(p.position, 0.5f);
-    EXPECT_TRUE(log.contains("constraint bone \"ghost\" not found"));
-    for (const char* kind : {"IK", "transform", "path"})
-        EXPECT_TRUE(log.contains(std::string(kind) + " constraints are read but not applied")) << kind;
+    EXPECT_EQ(p.spacingMode, SpacingMode::Fixed);
+    EXPECT_EQ(p.positionMode, PositionMode::Percent);
+    EXPECT_EQ(p.rotateMode, RotateMode::ChainScale);
+    EXPECT_FLOAT_EQ(p.position, 0.5f);  // percent: not scaled
+    EXPECT_FLOAT_EQ(p.spacing, 6);      // fixed spacing: a length
+    EXPECT_TRUE(p.skinRequired);
+    EXPECT_FALSE(k.skinRequired);
+    EXPECT_TRUE(log.lines.empty()) << log.lines[0];
 }

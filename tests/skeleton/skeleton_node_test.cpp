@@ -19,12 +19,20 @@ TEST_F(SkeletonNode, IsCreatedFromFilesAndDrawsItsAttachments) {
 
     eng::DrawList list;
     node->visit(list, eng::AffineTransform::identity(), 1);
-    // body (region), head (region, additive), tail (mesh), cape (weighted mesh); no bounding box.
-    ASSERT_EQ(list.commands.size(), 3u);  // normal, additive, normal again
+    // body (region), head (region, additive), tail (mesh with a dark colour: two-colour), cape
+    // (weighted mesh); no bounding box.
+    ASSERT_EQ(list.commands.size(), 4u);  // normal, additive, two-colour, normal again
     EXPECT_EQ(list.commands[0].blend, eng::BlendMode::Normal);
     EXPECT_EQ(list.commands[0].indexCount, 6u);
     EXPECT_EQ(list.commands[1].blend, eng::BlendMode::Additive);
-    EXPECT_EQ(list.commands[2].indexCount, 6u + 3u);
+    EXPECT_TRUE(list.commands[2].twoColor);
+    EXPECT_EQ(list.commands[2].indexCount, 6u);
+    EXPECT_FALSE(list.commands[3].twoColor);
+    EXPECT_EQ(list.commands[3].indexCount, 3u);
+    // The tail's dark colour 102030, per vertex.
+    const uint32_t tailVertex = list.indices[list.commands[2].firstIndex];
+    ASSERT_LT(tailVertex, list.darks.size());
+    EXPECT_EQ(list.darks[tailVertex], (eng::Color4B{0x10, 0x20, 0x30, 255}));
     ASSERT_TRUE(list.commands[0].texture);
     EXPECT_FALSE(list.commands[0].texture->isPlaceholder());
     EXPECT_EQ(list.commands[0].texture->getPixelsWide(), 64);

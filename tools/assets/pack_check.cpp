@@ -349,8 +349,8 @@ struct Checker {
     // (a bone hung on a bone that is not there, an attachment cut from a region the atlas
     // lacks): the runtime skips such parts with a log line, so the game would show a panda
     // with pieces missing. One line per file says so, with the first complaint; complaints
-    // that only repeat a slot already reported missing are left out, and features the runtime
-    // reads but does not play (constraints, paths, clipping) are only noted.
+    // that only repeat a slot already reported missing are left out. Constraints, paths and
+    // clipping are played like everything else: only a broken one is a complaint.
     void loadWithRuntime(const manifest::Entry& e, const std::string& atlasText, const std::string& json,
                          const std::vector<std::string>& missingSlots) {
         std::string error, readError;
@@ -364,10 +364,6 @@ struct Checker {
 
         std::vector<std::string> complaints;
         for (const std::string& line : skeletonLines) {
-            if (line.find("read but not") != std::string::npos) {
-                report.notes.push_back(e.name + ": " + line);
-                continue;
-            }
             const bool echo = std::any_of(missingSlots.begin(), missingSlots.end(), [&](const std::string& slot) {
                 return line.find("slot \"" + slot + "\" not found") != std::string::npos;
             });

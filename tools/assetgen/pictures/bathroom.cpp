@@ -1,5 +1,6 @@
 // The bathroom activity: the sink view with the dripping tap, the floor view with puddles,
 // the mop and the door mat.
+#include <algorithm>
 #include <cmath>
 
 #include "tools/assetgen/pictures/pictures.h"
@@ -126,7 +127,29 @@ void drop(Canvas& cv) {
     cairo_arc(cr, w / 2, h * 0.68, w / 2 - 2, 0, kPi);
     cairo_curve_to(cr, 2, h * 0.5, w / 2 - 3, h * 0.35, w / 2, 2);
     cairo_close_path(cr);
-    fillShaded(cr, pal::water, 2);
+    // Darker than the basin's water and inked, so each drop reads against the sink.
+    fillShaded(cr, pal::blue, 2, hex(0x1d4f8a));
+    ellipse(cr, w * 0.38, h * 0.62, w * 0.12, h * 0.12);
+    fill(cr, pal::white.withAlpha(0.8));
+}
+
+// A floor puddle, deeper blue than the tiles and inked, so the strip the mop wipes away shows
+// the floor plainly through it.
+void floorPuddle(Canvas& cv, int seed) {
+    cairo_t* cr = cv.cr();
+    const double cx = cv.width() / 2.0, cy = cv.height() / 2.0, rx = cv.width() / 2.0 - 6, ry = cv.height() / 2.0 - 6;
+    wobblyEllipse(cr, cx, cy, rx, ry, 0.12, 7, seed);
+    cairo_pattern_t* g = cairo_pattern_create_radial(cx - rx * 0.3, cy - ry * 0.3, 0, cx, cy, std::max(rx, ry));
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.45, 0.78, 1.0, 0.92);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.16, 0.5, 0.9, 0.92);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    stroke(cr, hex(0x1d5fa8), 4);
+    ellipse(cr, cx - rx * 0.35, cy - ry * 0.3, rx * 0.25, ry * 0.14);
+    fill(cr, pal::white.withAlpha(0.75));
+    ellipse(cr, cx + rx * 0.3, cy + ry * 0.25, rx * 0.12, ry * 0.08);
+    fill(cr, pal::white.withAlpha(0.55));
 }
 
 void mop(Canvas& cv) {
@@ -170,13 +193,23 @@ void mat(Canvas& cv) {
 void matSign(Canvas& cv) {
     cairo_t* cr = cv.cr();
     const double w = cv.width(), h = cv.height();
+    // A green-tinted place with a dark dashed border: the mat's spot must stand out on the
+    // pale tiles.
     rrect(cr, 6, 6, w - 12, h - 12, 26);
-    fill(cr, pal::white.withAlpha(0.3));
+    fill(cr, pal::green.withAlpha(0.25));
     const double dash[] = {18, 12};
     cairo_set_dash(cr, dash, 2, 0);
     rrect(cr, 6, 6, w - 12, h - 12, 26);
-    stroke(cr, pal::white, 6);
+    stroke(cr, hex(0x2e7d46), 6);
     cairo_set_dash(cr, nullptr, 0, 0);
+    // a paw in the middle, like the mat's
+    const double x = w / 2, y = h / 2 + 8;
+    ellipse(cr, x, y + 6, 16, 12);
+    fill(cr, hex(0x2e7d46, 0.45));
+    for (int t = -1; t <= 1; ++t) {
+        circle(cr, x + t * 12, y - 12 - (t == 0 ? 5 : 0), 6);
+        fill(cr, hex(0x2e7d46, 0.45));
+    }
 }
 
 void eraser(Canvas& cv) {
@@ -218,10 +251,7 @@ void addBathroomPictures(Catalogue& c) {
     c.push_back({"tip_point.png", tipPoint});
     c.push_back({"BV_Tap_Drop.png", drop});
     for (int i = 1; i <= 3; ++i) {
-        c.push_back({"BV_Water_" + std::to_string(i) + ".png", [i](Canvas& cv) {
-                         puddle(cv.cr(), cv.width() / 2.0, cv.height() / 2.0, cv.width() / 2.0 - 6,
-                                cv.height() / 2.0 - 6, 10 + i);
-                     }});
+        c.push_back({"BV_Water_" + std::to_string(i) + ".png", [i](Canvas& cv) { floorPuddle(cv, 10 + i); }});
     }
     c.push_back({"BV_Mop.png", mop});
     c.push_back({"BV_Door_Mate.png", mat});

@@ -39,14 +39,25 @@ void stairs(Canvas& cv) {
     }
 }
 
-void highlight(Canvas& cv) {
+// Highlight n (1 = top stair) in a colour of its own, its number at both ends, so every stair
+// of the finale is told apart at a glance.
+void highlight(Canvas& cv, int n) {
+    const Col cols[8] = {pal::red,  pal::orange, pal::yellow, pal::green,
+                         hex(0x2ec4b6), pal::blue, pal::purple, pal::pink};
+    const Col c = cols[(n - 1) % 8];
     cairo_t* cr = cv.cr();
     const double w = cv.width(), h = cv.height();
     rrect(cr, 2, 2, w - 4, h - 4, h / 2 - 2);
-    fill(cr, pal::yellow.withAlpha(0.55));
+    fill(cr, c.withAlpha(0.6));
     rrect(cr, 2, 2, w - 4, h - 4, h / 2 - 2);
     stroke(cr, pal::white, 4);
-    for (int i = 0; i < 4; ++i) sparkle(cr, w * (0.15 + i * 0.23), h / 2, h * 0.45, pal::yellow);
+    const int sparkles = 2 + (n - 1) % 3;
+    for (int i = 0; i < sparkles; ++i) {
+        sparkle(cr, w * (0.3 + 0.4 * (i + 0.5) / sparkles), h / 2, h * 0.42, pal::white);
+    }
+    const std::string number = std::to_string(n);
+    words(cr, number, h * 0.75, h / 2, h * 0.62, 4, pal::white, c.darker(0.35));
+    words(cr, number, w - h * 0.75, h / 2, h * 0.62, 4, pal::white, c.darker(0.35));
 }
 
 void banister(Canvas& cv) {
@@ -97,6 +108,18 @@ void stepButton(Canvas& cv, bool right, bool glow) {
     poly(cr, {{s * r * 0.6, r * 0.2}, {s * r * 0.95, r * 0.55}, {s * r * 0.6, r * 0.9}});
     fillInk(cr, pal::yellow, 3);
     cairo_restore(cr);
+    if (glow) {
+        // A bright rim with sparkles: the button just pressed is lit.
+        const double rim = r / 0.62 - 8;
+        circle(cr, 0, 0, rim);
+        stroke(cr, pal::yellow, rim * 0.16);
+        circle(cr, 0, 0, rim);
+        stroke(cr, pal::white.withAlpha(0.8), rim * 0.05);
+        for (int i = 0; i < 4; ++i) {
+            const double a = (45 + 90 * i) * 3.14159265358979 / 180;
+            sparkle(cr, rim * std::cos(a), rim * std::sin(a), rim * 0.22, pal::white);
+        }
+    }
     endBadge(cv);
 }
 
@@ -311,7 +334,9 @@ void addStairsPictures(Catalogue& c) {
                      door(cv.cr(), 6, 6, cv.width() - 12, cv.height() - 12, hex(0x4f8fc8));
                  }});
     c.push_back({"Stair_Stairs.png", stairs});
-    for (int i = 1; i <= 8; ++i) c.push_back({"StairView_" + std::to_string(i) + ".png", highlight});
+    for (int i = 1; i <= 8; ++i) {
+        c.push_back({"StairView_" + std::to_string(i) + ".png", [i](Canvas& cv) { highlight(cv, i); }});
+    }
     c.push_back({"Stair_wood.png", banister});
     c.push_back({"Stair_left.png", [](Canvas& cv) { stepButton(cv, false, false); }});
     c.push_back({"Stair_left_glow.png", [](Canvas& cv) { stepButton(cv, false, true); }});
