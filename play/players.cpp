@@ -1,13 +1,18 @@
 // The table of screen players: how the robot child plays each screen, one row per class.
 // A new screen adds its row here; a screen without a row is left by the back key.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "activities/bathroom/bathroom_view.h"
 #include "activities/drink/drink_view.h"
+#include "activities/door/out_door_view_chain.h"
 #include "activities/table/table_view.h"
 #include "engine/input/menu.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/node.h"
+#include "engine/sprites/sprite.h"
+#include "engine/sprites/texture.h"
 #include "play/game_view.h"
 #include "play/robot.h"
 
@@ -36,7 +41,21 @@ Vec2 pointIn(Turn& t, const eng::Rect& box) {
 
 // ---- every activity's end: the popup, the sound switches once, then home ----------------
 
-bool popupUp(Turn& t) { return isShown(find(t, "levelCompleted")); }
+// Any shown node of that name under `root` (a stage laid over an activity brings its own popup).
+bool anyShown(eng::Node* root, std::string_view name) {
+    if (!root) return false;
+    if (root->getName() == name && isShown(root)) return true;
+    for (eng::Node* c : root->getChildren())
+        if (anyShown(c, name)) return true;
+    return false;
+}
+
+bool popupUp(Turn& t) { return anyShown(t.screen, "levelCompleted"); }
+
+// Whether a node moved since `seen` (a rough look, as a child notices that something moved).
+bool movedFrom(const eng::Node* n, Vec2 seen) {
+    return n && (std::abs(n->getPositionX() - seen.x) > 0.5f || std::abs(n->getPositionY() - seen.y) > 0.5f);
+}
 
 void goHome(Turn& t) {
     Visit& v = t.visit;
@@ -330,6 +349,176 @@ void playTable(Turn& t) {
     t.hands.wait(0.4);
 }
 
+
+// ---- the bathroom: the tap shut, the floor mopped, the mat laid --------------------------
+
+void playBathroom(Turn& t) {
+    if (popupUp(t)) return goHome(t);
+    auto* bath = dynamic_cast<BathroomView*>(t.screen);
+    if (!bath) {
+        t.hands.wait(0.5);
+        return;
+    }
+    Visit& v = t.visit;
+    if (!bath->isTapClosed()) {
+        eng::Node* handle = find(t, "tapHandle");
+        if (!isShown(handle)) {
+            t.hands.wait(0.3);
+            return;
+        }
+        // Turning the handle: every move a little further round.
+        const Vec2 c = centre(worldBox(handle));
+        std::vector<Vec2> turn{c};
+        const int moves = v.mistake && v.tries == 0 ? 2 : 6;  // the mistake: let go after two turns
+        for (int i = 1; i <= moves; ++i) {
+            const float a = 0.6f * static_cast<float>(i);
+            turn.push_back(c + Vec2(24 * std::sin(a), 24 * (1 - std::cos(a))));
+        }
+        ++v.tries;
+        t.hands.drag(turn, t.robot.between(0.6f, 1.2f), moves);
+        t.hands.wait(0.8);
+        return;
+    }
+    eng::Node* mop = find(t, "mop");
+    std::vector<eng::Node*> dirt;
+    for (int i = 0; i < BathroomView::kMarkerCount; ++i) {
+        eng::Node* marker = find(t, ("dirtMarkers[" + std::to_string(i) + "]").c_str());
+        if (marker && marker->isVisible()) dirt.push_back(marker);
+    }
+    if (mop && isShown(mop) && !dirt.empty()) {
+        if (mop->getNumberOfRunningActions() > 0) {
+            t.hands.wait(0.3);
+            return;
+        }
+        // Grab the mop and wipe over every wet place; the mop wipes a little below and to the
+        // left of the finger.
+        const Vec2 offset = BathroomView::kEraserOffset;
+        std::vector<Vec2> wipe{centre(worldBox(mop))};
+        for (eng::Node* marker : dirt) {
+            const Vec2 p = centre(worldBox(marker)) + offset;
+            wipe.push_back(p);
+            wipe.push_back(p + Vec2(6, 4));
+        }
+        wipe.push_back(wipe.back() + Vec2(-8, 6));
+        t.hands.drag(wipe, 0.25 * static_cast<double>(wipe.size()), static_cast<int>(wipe.size()) * 4);
+        t.hands.wait(0.6);
+        return;
+    }
+    eng::Node* mat = find(t, "doorMat");
+    eng::Node* sign = find(t, "matSign");
+    if (mat && sign && isShown(mat) && isShown(sign) && mat->getNumberOfRunningActions() == 0 && onScreen(centre(worldBox(mat)))) {
+        const Vec2 from = centre(worldBox(mat)), to = centre(worldBox(sign));
+        if (v.mistake && v.step == 0) {
+            // Let go halfway: the mat slides back.
+            v.step = 1;
+            t.hands.drag({from, (from + to) * 0.5f}, 0.6, 12);
+            t.hands.wait(0.8);
+            return;
+        }
+        t.hands.drag({from, (from + to) * 0.5f, to}, t.robot.between(0.8f, 1.4f), 24);
+        t.hands.wait(0.6);
+        return;
+    }
+    t.hands.wait(0.3);
+}
+
+// ---- the stairs: right, left, right, left, ... -------------------------------------------
+
+void playStairs(Turn& t) {
+    if (popupUp(t)) return goHome(t);
+    Visit& v = t.visit;
+    eng::Node* panda = t.screen->getChildByName("panda");
+    eng::Node* right = find(t, "rightButton");
+    eng::Node* left = find(t, "leftButton");
+    if (!panda || !isShown(right) || !isShown(left)) {
+        t.hands.wait(0.4);
+        return;
+    }
+    // step even: right is next; odd: left. A press that moved the panda counts.
+    if (v.tries > 0) {
+        if (movedFrom(panda, v.seen)) {
+            ++v.step;
+            v.tries = 0;
+        } else if (panda->getNumberOfRunningActions() > 0) {
+            t.hands.wait(0.2);
+            return;
+        }
+    }
+    const bool rightNext = v.step % 2 == 0;
+    // The mistake: once, at the third step, the other button first.
+    const bool wrong = v.mistake && v.step == 2 && v.tries == 0 && v.mark == 0;
+    if (wrong) v.mark = 1;
+    eng::Node* button = (rightNext != wrong) ? right : left;
+    v.seen = panda->getPosition();
+    if (!wrong) ++v.tries;
+    t.hands.tap(pointIn(t, worldBox(button)));
+    t.hands.wait(wrong ? 1.5 : t.robot.between(0.7f, 1.1f));
+}
+
+// ---- the front door: open only to the friend; then the chain -----------------------------
+
+bool hasTiger(const eng::Node* hand) {
+    auto* sprite = dynamic_cast<const eng::Sprite*>(hand);
+    return sprite && sprite->getTexture() && sprite->getTexture()->getName().find("tiger") != std::string::npos;
+}
+
+void playChain(Turn& t, eng::Node* chain) {
+    Visit& v = t.visit;
+    eng::Node* bead = findNode(chain, "bead");
+    if (!bead || !isShown(bead) || v.leaving) {
+        t.hands.wait(0.4);
+        return;
+    }
+    auto* layer = dynamic_cast<eng::Layer*>(chain);
+    if (layer && !layer->isTouchEnabled()) {
+        t.hands.wait(0.4);
+        return;
+    }
+    // Up out of the lock's open top, over its left wall, then down below the latch's line.
+    const Vec2 from = centre(worldBox(bead));
+    const eng::Rect lock = worldBox(find(t, "lockPopup"));
+    const float over = std::max(from.y + 110, lock.getMidY() + 80);
+    const Vec2 anchor = chain->convertToWorldSpace(OutDoorViewChain::kChainAnchor);
+    const Vec2 low{anchor.x + 20, 70};
+    t.hands.drag({from, Vec2(from.x, over), Vec2(from.x - 80, over), low, low + Vec2(2, 2)}, 2.4, 60);
+    t.hands.wait(0.8);
+}
+
+void playDoor(Turn& t) {
+    if (popupUp(t)) return goHome(t);
+    Visit& v = t.visit;
+    if (eng::Node* chain = findClass(t.screen, "OutDoorViewChain")) return playChain(t, chain);
+    eng::Node* ring = find(t, "ringLayer");
+    eng::Node* choice = find(t, "choiceLayer");
+    eng::Node* hand = ring ? findNode(ring, "ringHand") : nullptr;
+    // The visitor's hand at the bell: a paw is the stranger.
+    if (isShown(ring) && hand && !isShown(choice)) {
+        if (hand->getNumberOfRunningActions() > 0) v.seen.x = hasTiger(hand) ? 1 : 0;
+        t.hands.wait(0.3);
+        return;
+    }
+    if (isShown(choice) && hand && hand->getNumberOfRunningActions() == 0) {
+        const bool stranger = v.seen.x == 1;
+        // The mistake: opening to the stranger (then the door is shut on the paw).
+        const bool open = !stranger || (v.mistake && v.step == 0);
+        if (stranger && open) v.step = 1;
+        eng::Node* button = find(t, open ? "openButton" : "closeButton");
+        if (button) t.hands.tap(pointIn(t, worldBox(button)));
+        t.hands.wait(1.0);
+        return;
+    }
+    // The stranger's paw in the open door: a tap on the door shuts it.
+    eng::Node* paw = find(t, "strangerHand");
+    eng::Node* door = find(t, "door");
+    if (isShown(paw) && door && !isShown(ring) && !isShown(choice) && paw->getNumberOfRunningActions() > 0) {
+        t.hands.wait(0.6);
+        t.hands.tap(pointIn(t, worldBox(door)));
+        t.hands.wait(1.0);
+        return;
+    }
+    t.hands.wait(0.3);
+}
+
 }  // namespace
 
 const std::vector<PlayerRow>& players() {
@@ -339,6 +528,9 @@ const std::vector<PlayerRow>& players() {
         {"DrinkView", playDrink},
         {"GoodView", playFood},
         {"TableView", playTable},
+        {"BathroomView", playBathroom},
+        {"StairView", playStairs},
+        {"OutDoorView", playDoor},
     };
     return rows;
 }
