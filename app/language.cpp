@@ -27,6 +27,26 @@ std::unordered_set<std::string>& fallbackTexts() {
 
 }  // namespace
 
+const char* titlePictureFor(int languageId) {
+    for (const InterfaceLanguage& l : kInterfaceLanguages) {
+        if (l.languageId == languageId) return l.titlePicture;
+    }
+    return "English.png";
+}
+
+int languageIdForChooserButton(int button) {
+    if (button < 0 || static_cast<size_t>(button) >= kInterfaceLanguages.size()) return -1;
+    return kInterfaceLanguages[static_cast<size_t>(button)].languageId;
+}
+
+void storeChosenLanguage(int languageId) {
+    auto* store = eng::SettingsStore::getInstance();
+    store->setBoolForKey(kKeyIsLocalAppLanguage, true);
+    store->flush();
+    store->setIntegerForKey(kKeyMyMultiLanguageID, languageId);
+    store->flush();
+}
+
 int languageIndexForCode(std::string_view code) {
     for (size_t i = 0; i < kLanguageCodes.size(); ++i) {
         if (kLanguageCodes[i] == code) return static_cast<int>(i);

@@ -39,6 +39,17 @@ inline constexpr std::array<InterfaceLanguage, 11> kInterfaceLanguages = {{
 inline constexpr const char* kKeyIsLocalAppLanguage = "IsLocalAppLanguage";
 inline constexpr const char* kKeyMyMultiLanguageID = "MyMultiLanguageID";
 
+// The title screen's picture for a language: its row's picture, "English.png" for any
+// language the chooser does not offer (Portuguese, 38, included).
+const char* titlePictureFor(int languageId);
+
+// The language of chooser button `button` (0 to 10); -1 for any other number.
+int languageIdForChooserButton(int button);
+
+// The child's choice, for every later start: "IsLocalAppLanguage" true, then
+// "MyMultiLanguageID", each flushed at once so that a crash right after keeps it.
+void storeChosenLanguage(int languageId);
+
 // Index of `code` in the table; exact, case-sensitive comparison; English when absent.
 int languageIndexForCode(std::string_view code);
 

@@ -21,7 +21,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/sprites/sprite.h"
 #include "hub/routes.h"
-#include "screens/stand_in.h"
+#include "screens/language_selection.h"
 #include "skeleton/skeleton_animation.h"
 
 bool isScroll = true;
@@ -371,7 +371,11 @@ SceneFactory RoomView::sceneFor(const std::string& className) const {
     if (sceneLookup()) {
         if (SceneFactory f = sceneLookup()(className)) return f;
     }
-    return [className] { return StandIn::scene(className); };
+    // Only a scene table missing a row gets here: the hub stays, with one line to say why.
+    return [className]() -> eng::Scene* {
+        eng::log("RoomView: no screen called %s to go to", className.c_str());
+        return nullptr;
+    };
 }
 
 bool RoomView::init() {
@@ -705,8 +709,10 @@ void RoomView::Navigation(float) {
 
 void RoomView::onKeyBackClicked() {
     if (openedActivity_) return;
-    if (getChildByTag(kLanguageChooserTag)) {
-        removeChildByTag(kLanguageChooserTag);
+    if (eng::Node* chooser = getChildByTag(kLanguageChooserTag)) {
+        // A chosen language leaves for the title screen in a moment; that restart must happen.
+        if (chooserIsNavigating()) return;
+        removeChild(chooser);
         return;
     }
     if (leaving_) return;
@@ -729,12 +735,21 @@ void RoomView::open_View(eng::Integer* activity) {
     }
 }
 
-eng::Layer* RoomView::createLanguageChooser() const {
-    // The language chooser is a stand-in until the title screen's issue; the hub's own back
-    // key closes it, so the stand-in's way home stays off.
-    StandIn* chooser = StandIn::create("LanguageSelection");
-    if (chooser) chooser->setKeypadEnabled(false);
+eng::Layer* RoomView::createLanguageChooser() {
+    LanguageSelection* chooser = LanguageSelection::create();
+    // One way out: a route that opened its activity first keeps it, and a chosen language
+    // that leaves first makes the hub's own ways out do nothing.
+    if (chooser) {
+        chooser->setLeaveCheck([this] {
+            if (openedActivity_ || leaving_) return false;
+            leaving_ = true;
+            return true;
+        });
+    }
     return chooser;
 }
 
-bool RoomView::chooserIsNavigating() const { return false; }
+bool RoomView::chooserIsNavigating() const {
+    const auto* chooser = dynamic_cast<const LanguageSelection*>(getChildByTag(kLanguageChooserTag));
+    return chooser && chooser->hasChosenLanguage();
+}

@@ -13,6 +13,7 @@
 #include "engine/base/math.h"
 #include "engine/scene/layer.h"
 #include "hub/route_player.h"
+#include "screens/language_selection.h"
 
 namespace eng {
 class Integer;
@@ -136,7 +137,7 @@ public:
     bool hasOpenedActivity() const { return openedActivity_; }
 
     // The tag the language chooser is added with (and found and removed by).
-    static constexpr int kLanguageChooserTag = 2373;
+    static constexpr int kLanguageChooserTag = LanguageSelection::kTag;
 
     RoomView() = default;
 
@@ -147,7 +148,7 @@ private:
     void createButtons();
     void startIntroPan();
     bool isBusy() const;
-    eng::Layer* createLanguageChooser() const;
+    eng::Layer* createLanguageChooser();
     bool chooserIsNavigating() const;
     void routeTap(const eng::Vec2& roomPoint);
     void queueIdleExpressions(skel::SkeletonAnimation* panda, const char* const* byValue);

@@ -8,8 +8,9 @@
 #include "activities/table/table_view.h"
 #include "hub/room_view.h"
 #include "screens/activity_frame.h"
+#include "screens/main_screen.h"
+#include "screens/navigation.h"
 #include "screens/splash_activity.h"
-#include "screens/stand_in.h"
 
 namespace {
 
@@ -53,7 +54,6 @@ SceneFactory firstSceneFactory(const std::string& className) {
 }
 
 void installSceneTable() {
-    StandIn::setHome("RoomView", sceneFactoryFor("RoomView"));
+    setHouseHub("RoomView", sceneFactoryFor("RoomView"));
     RoomView::setSceneLookup(sceneFactoryFor);
-    ActivityFrame::setHouseScene(sceneFactoryFor("RoomView"));
 }

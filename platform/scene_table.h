@@ -1,6 +1,6 @@
-// Every full screen of the game by class name: what --scene starts at, and the house hub the
-// stand-ins lead back to. One table (scene_table.cpp); each screen's issue adds or replaces
-// its row.
+// Every full screen of the game by class name: what --scene starts at, where the hub's routes
+// and the title's PLAY lead, and the house hub every way home ends at. One table
+// (scene_table.cpp); a new screen adds its row.
 #pragma once
 
 #include <string>
@@ -14,5 +14,5 @@ SceneFactory sceneFactoryFor(const std::string& className);
 std::vector<std::string> sceneNames();
 // The first scene of a launch: the splash when `className` is empty, else that screen.
 SceneFactory firstSceneFactory(const std::string& className);
-// Wires the table into the screens that navigate by it (the stand-ins' way home).
+// Wires the table into the screens that navigate by it (the house hub, the hub's routes).
 void installSceneTable();

@@ -271,10 +271,6 @@ void ActivityFrame::OpenSettingPanel() {
 
 // ---- leaving ------------------------------------------------------------------------------
 
-void ActivityFrame::setHouseScene(SceneFactory factory) {
-    if (factory) setHouseHub("RoomView", std::move(factory));
-}
-
 namespace {
 
 void stopActivityWork(eng::Node* node, bool isRoot) {

@@ -133,9 +133,6 @@ public:
     void OpenSettingPanel();
 
     // --- leaving ------------------------------------------------------------------------
-    // The house hub's scene factory (screens/navigation.h keeps it); the scene table installs
-    // RoomView::scene.
-    static void setHouseScene(SceneFactory factory);
     // Leaves an activity for the house hub: the schedules and actions of the activity layer
     // (and of any stage on it) stop first, so nothing it had pending runs during the fade or
     // after; then its back key goes off, every effect stops and the hub fades in over 1.0 s.

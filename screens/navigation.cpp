@@ -3,15 +3,12 @@
 #include "engine/scene/director.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
-#include "screens/stand_in.h"
 
 namespace {
 
-constexpr float kHomeFade = 1.0f;
-
 struct HouseHub {
     std::string className = "RoomView";
-    SceneFactory factory = [] { return StandIn::scene("RoomView"); };
+    SceneFactory factory;  // none until the scene table installs the hub
 };
 
 HouseHub& houseHub() {
@@ -34,10 +31,10 @@ void setHouseHub(std::string className, SceneFactory factory) {
 
 const std::string& houseHubClassName() { return houseHub().className; }
 
-bool fadeToHouseHub() {
+bool fadeToHouseHub(float seconds) {
     const SceneFactory& factory = houseHub().factory;
     eng::Scene* next = factory ? factory() : nullptr;
     if (!next) return false;
-    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(kHomeFade, next));
+    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(seconds, next));
     return true;
 }

@@ -4,8 +4,8 @@
 #include "engine/input/touch.h"
 #include "engine/scene/director.h"
 #include "engine/sprites/sprite.h"
+#include "screens/main_screen.h"
 #include "screens/navigation.h"
-#include "screens/stand_in.h"
 
 eng::Scene* SplashActivity::scene() { return sceneWith(create()); }
 

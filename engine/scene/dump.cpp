@@ -4,6 +4,7 @@
 
 #include "engine/base/trace.h"
 #include "engine/scene/node.h"
+#include "engine/sprites/sprite.h"
 
 namespace eng {
 namespace {
@@ -28,7 +29,9 @@ void appendPair(std::string& out, const char* key, float a, float b) {
     out += ']';
 }
 
-void dumpNode(const Node* n, std::string& out) {
+// parentToWorld carries the ancestors' transforms down the walk, so every box is in design
+// coordinates without recomputing the chain for each node.
+void dumpNode(const Node* n, const AffineTransform& parentToWorld, std::string& out) {
     out += "{\"name\":";
     out += trace::toJson(trace::Value(n->getName()));
     out += ",\"class\":";
@@ -41,12 +44,28 @@ void dumpNode(const Node* n, std::string& out) {
     out += ",\"opacity\":" + std::to_string(n->getOpacity());
     out += n->isVisible() ? ",\"visible\":true" : ",\"visible\":false";
     out += ",\"actions\":" + std::to_string(n->getNumberOfRunningActions());
+    const Rect box = parentToWorld.applyToRect(n->getBoundingBox());
+    out += ",\"box\":[";
+    appendNumber(out, box.getMinX());
+    out += ',';
+    appendNumber(out, box.getMinY());
+    out += ',';
+    appendNumber(out, box.getMaxX());
+    out += ',';
+    appendNumber(out, box.getMaxY());
+    out += ']';
+    if (const auto* sprite = dynamic_cast<const Sprite*>(n)) {
+        out += ",\"texture\":";
+        const Texture2D* tex = sprite->getTexture();
+        out += tex ? trace::toJson(trace::Value(tex->getName())) : std::string("null");
+    }
+    const AffineTransform toWorld = parentToWorld * n->getNodeToParentTransform();
     out += ",\"children\":[";
     bool first = true;
     for (const Node* c : n->getChildren()) {
         if (!first) out += ',';
         first = false;
-        dumpNode(c, out);
+        dumpNode(c, toWorld, out);
     }
     out += "]}";
 }
@@ -56,7 +75,8 @@ void dumpNode(const Node* n, std::string& out) {
 std::string dumpSceneGraph(const Node* root) {
     if (!root) return "null";
     std::string out;
-    dumpNode(root, out);
+    const Node* parent = root->getParent();
+    dumpNode(root, parent ? parent->getNodeToWorldTransform() : AffineTransform(), out);
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "app/language.h"
 #include "engine/base/log.h"
+#include "engine/base/trace.h"
 #include "engine/services/device.h"
 #include "engine/services/file_utils.h"
 #include "engine/services/settings_store.h"
@@ -64,6 +65,54 @@ TEST(LanguageTable, InterfaceLanguagesPointAtTheirCodes) {
     for (const InterfaceLanguage& l : kInterfaceLanguages) {
         EXPECT_EQ(languageIndexForCode(l.code), l.languageId) << l.code;
     }
+}
+
+// The title picture by language, and the chooser's buttons: the one table, English for
+// everything else (Portuguese, 38, is in the code table but not offered).
+TEST(LanguageTable, TitlePicturesAndChooserButtons) {
+    const struct {
+        int button;
+        int id;
+        const char* picture;
+    } rows[] = {
+        {0, 54, "Chinese(Simplified).png"}, {1, 19, "French.png"}, {2, 10, "German.png"},
+        {3, 15, "Spanish.png"}, {4, 41, "Russian.png"}, {5, 29, "Korean.png"},
+        {6, 26, "Japanese.png"}, {7, 34, "Dutch.png"}, {8, 2, "Arabic.png"},
+        {9, 21, "Hindi.png"}, {10, 13, "English.png"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(languageIdForChooserButton(r.button), r.id) << r.button;
+        EXPECT_STREQ(titlePictureFor(r.id), r.picture) << r.id;
+    }
+    for (int other : {38, 0, 1, 3, 12, 14, 53, 55, -1, 1000}) EXPECT_STREQ(titlePictureFor(other), "English.png") << other;
+    for (int outside : {-1, 11, 1000}) EXPECT_EQ(languageIdForChooserButton(outside), -1) << outside;
+}
+
+TEST(LanguageTable, AStoredChoiceIsWrittenKeyByKeyEachFlushed) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("wardlebee-lang-store-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto* store = eng::SettingsStore::getInstance();
+    store->open((dir / "store").string());
+    store->clear();
+    std::vector<std::string> lines;
+    eng::trace::setWriter([&lines](const std::string& line) { lines.push_back(line); });
+    storeChosenLanguage(19);
+    eng::trace::setWriter({});
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[0].find(R"("key":"IsLocalAppLanguage","value":true)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(R"("ev":"flush")"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(R"("key":"MyMultiLanguageID","value":19)"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find(R"("ev":"flush")"), std::string::npos) << lines[3];
+    // A later start (the store read back from its file) on a German device keeps it.
+    store->clear();
+    store->open((dir / "store").string());
+    eng::Device::setLanguageCode("de");
+    EXPECT_EQ(currentLanguageId(), 19);
+    eng::Device::setLanguageCode("");
+    store->clear();
+    store->open("");
+    fs::remove_all(dir);
 }
 
 // A pack with one full key and one whose array stops short of German.

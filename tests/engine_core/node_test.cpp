@@ -4,7 +4,10 @@
 #include "engine/scene/dump.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/node.h"
+#include "engine/sprites/sprite.h"
 #include "engine_fixture.h"
+
+#include <rapidjson/document.h>
 
 namespace eng::test {
 namespace {
@@ -145,12 +148,83 @@ TEST_F(Fixture, DumpShowsEveryNodeInDrawOrder) {
     a->runAction(DelayTime::create(1));
     EXPECT_EQ(dumpSceneGraph(root),
               "{\"name\":\"room\",\"class\":\"Node\",\"tag\":7,\"z\":0,\"pos\":[1.5,-2],\"scale\":[1,1],"
-              "\"rotation\":[0,0],\"opacity\":255,\"visible\":true,\"actions\":0,\"children\":["
+              "\"rotation\":[0,0],\"opacity\":255,\"visible\":true,\"actions\":0,\"box\":[1.5,-2,1.5,-2],\"children\":["
               "{\"name\":\"\",\"class\":\"Node\",\"tag\":-1,\"z\":-1,\"pos\":[0,0],\"scale\":[1,1],"
-              "\"rotation\":[0,0],\"opacity\":255,\"visible\":true,\"actions\":0,\"children\":[]},"
+              "\"rotation\":[0,0],\"opacity\":255,\"visible\":true,\"actions\":0,\"box\":[1.5,-2,1.5,-2],\"children\":[]},"
               "{\"name\":\"frontPanda\",\"class\":\"Node\",\"tag\":3,\"z\":9,\"pos\":[0,0],\"scale\":[-0.24,0.24],"
-              "\"rotation\":[0,-180],\"opacity\":128,\"visible\":false,\"actions\":1,\"children\":[]}]}");
+              "\"rotation\":[0,-180],\"opacity\":128,\"visible\":false,\"actions\":1,\"box\":[1.5,-2,1.5,-2],\"children\":[]}]}");
     EXPECT_EQ(dumpSceneGraph(nullptr), "null");
+}
+
+// The box is where a script must touch: the content rectangle through every ancestor, so a
+// nested, scaled, mirrored or swung node reports where it is drawn.
+TEST_F(Fixture, DumpBoxesAreInDesignCoordinatesAndSpritesNameTheirPicture) {
+    Node* holder = addNode();
+    holder->setPosition(100, 50);
+    holder->setScale(2, 1);
+    auto picture = [](const char* name) {
+        return Texture2D::createWithPixels(10, 20, std::vector<uint8_t>(10 * 20 * 4, 255), name);
+    };
+    Sprite* title = Sprite::createWithTexture(picture("German.png"));
+    title->setPosition(5, 5);
+    holder->addChild(title);
+    Sprite* mirrored = Sprite::createWithTexture(picture("Main_duck.png"));
+    mirrored->setPosition(5, 5);
+    mirrored->setScale(-1, 1);
+    holder->addChild(mirrored);
+    Sprite* shutter = Sprite::createWithTexture(picture("Window_Close_left.png"));
+    shutter->setAnchorPoint(Vec2(0, 0.5f));
+    shutter->setPosition(0, 0);
+    shutter->setRotationSkew(0, -180);
+    holder->addChild(shutter);
+    Node* inner = Node::create();
+    inner->setPosition(50, 0);
+    title->addChild(inner);  // a child of a child: both transforms apply
+    inner->addChild(Sprite::create());
+
+    // The dump of a subtree whose root has a parent still counts the parent's transform.
+    rapidjson::Document d;
+    const std::string json = dumpSceneGraph(holder->getParent());
+    ASSERT_FALSE(d.Parse(json.c_str()).HasParseError()) << json;
+    const rapidjson::Value& h = d["children"][0];
+    auto box = [](const rapidjson::Value& n) {
+        std::vector<float> out;
+        for (const auto& v : n["box"].GetArray()) out.push_back(v.GetFloat());
+        return out;
+    };
+    const struct {
+        const char* what;
+        const rapidjson::Value& node;
+        std::vector<float> box;
+        const char* texture;  // null: no "texture" key
+    } cases[] = {
+        {"holder (no content)", h, {100, 50, 100, 50}, nullptr},
+        {"sprite in a wide parent", h["children"][0], {100, 45, 120, 65}, "German.png"},
+        {"mirrored sprite: same place", h["children"][1], {100, 45, 120, 65}, "Main_duck.png"},
+        {"shutter swung round its left edge", h["children"][2], {80, 40, 100, 60}, "Window_Close_left.png"},
+        {"grandchild", h["children"][0]["children"][0], {200, 45, 200, 45}, nullptr},
+    };
+    auto near = [](const std::vector<float>& a, const std::vector<float>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::fabs(a[i] - b[i]) > 1e-3f) return false;
+        return true;
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(near(box(c.node), c.box)) << c.what << ": " << ::testing::PrintToString(box(c.node));
+        if (c.texture) {
+            ASSERT_TRUE(c.node.HasMember("texture")) << c.what;
+            EXPECT_STREQ(c.node["texture"].GetString(), c.texture) << c.what;
+        } else {
+            EXPECT_FALSE(c.node.HasMember("texture")) << c.what;
+        }
+    }
+    // A sprite without a picture says so.
+    EXPECT_TRUE(h["children"][0]["children"][0]["children"][0]["texture"].IsNull());
+    // Same answer for the subtree alone.
+    rapidjson::Document alone;
+    ASSERT_FALSE(alone.Parse(dumpSceneGraph(title).c_str()).HasParseError());
+    EXPECT_TRUE(near(box(alone), {100, 45, 120, 65})) << ::testing::PrintToString(box(alone));
 }
 
 TEST_F(Fixture, NamesWithQuotesAreEscapedInTheDump) {

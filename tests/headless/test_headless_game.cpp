@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "run_game.h"
 
@@ -186,6 +187,42 @@ TEST(HeadlessRunner, DumpsTheRunningSceneToTheTraceOrAFile) {
     fromFile.Parse(line.c_str());
     ASSERT_FALSE(fromFile.HasParseError());
     EXPECT_STREQ(fromFile["children"][0]["class"].GetString(), "MainScreen");
+}
+
+// Scripts find where to touch from the dump: every node's box in design coordinates, a
+// skeleton's from its pose, and each sprite's picture by name.
+TEST(HeadlessRunner, DumpGivesEveryNodeItsScreenBoxAndEverySpriteItsPicture) {
+    RunResult r = runHeadless("at 0.1 dump\nat 0.2 quit\n", {"--fresh"});
+    expectCleanTrace(r);
+    const int splash = r.find("dump");
+    ASSERT_GE(splash, 0);
+    const auto& layer = r.trace[splash]["scene"]["children"][0];
+    ASSERT_STREQ(layer["class"].GetString(), "SplashActivity");
+    const auto& picture = layer["children"][0];
+    EXPECT_STREQ(picture["name"].GetString(), "splash");
+    EXPECT_STREQ(picture["texture"].GetString(), "Splash.png");
+    ASSERT_EQ(picture["box"].Size(), 4u);
+    const double full[4] = {0, 0, 1024, 768};
+    for (rapidjson::SizeType i = 0; i < 4; ++i) EXPECT_NEAR(picture["box"][i].GetDouble(), full[i], 1e-3) << i;
+    EXPECT_FALSE(layer.HasMember("texture")) << "only sprites name a picture";
+
+    // A skeleton node's box is its pose, not an empty point at its feet.
+    RunResult hub = runHeadless("at 0.5 dump\nat 0.6 quit\n", {"--fresh", "--scene", "RoomView"});
+    expectCleanTrace(hub);
+    const int later = hub.find("dump");
+    ASSERT_GE(later, 0);
+    const rapidjson::Value* panda = nullptr;
+    std::function<void(const rapidjson::Value&)> walk = [&](const rapidjson::Value& n) {
+        if (std::string(n["name"].GetString()) == "frontPanda") panda = &n;
+        for (const auto& c : n["children"].GetArray()) walk(c);
+    };
+    walk(hub.trace[later]["scene"]);
+    ASSERT_NE(panda, nullptr);
+    EXPECT_STREQ((*panda)["class"].GetString(), "SkeletonAnimation");
+    const auto& box = (*panda)["box"];
+    EXPECT_LT(box[0].GetDouble(), box[2].GetDouble());
+    EXPECT_LT(box[1].GetDouble(), box[3].GetDouble());
+    EXPECT_FALSE(panda->HasMember("texture"));
 }
 
 TEST(HeadlessRunner, UntilEndsTheRunAndTheTraceClockIsVirtual) {

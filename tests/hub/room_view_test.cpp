@@ -12,6 +12,7 @@
 #include "hub/room_view.h"
 #include "hub/routes.h"
 #include "tests/hub/route_index.h"
+#include "screens/language_selection.h"
 #include "tests/hub/hub_harness.h"
 
 using hubtest::Hub;
@@ -378,6 +379,54 @@ TEST(RoomViewButtons, AHubThatLeavesWithinThePressGetsNoChooser) {
         EXPECT_EQ(hub->getChildByTag(RoomView::kLanguageChooserTag), nullptr);
         ASSERT_EQ(h.changes.size(), 2u);
         EXPECT_EQ(h.changes[1].screen, r.screen);
+    }
+}
+
+// A language chosen over the hub and a route that opens its activity: one scene replacement,
+// the first asked. Choosing half a second before the route opens puts the chooser's restart
+// in the frame of the route's open_View.
+TEST(RoomViewButtons, AChosenLanguageAndARouteLeaveOneWayOnly) {
+    struct Row {
+        const char* what;
+        bool languageFirst;
+        const char* screen;
+        const char* transition;
+    };
+    const Row rows[] = {
+        {"the language is chosen first", true, "MainScreen", "none"},
+        {"the route opens its activity first", false, "DrinkView", "fade"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Hub h;
+        eng::RefPtr<RoomView> hub(h.start());
+        h.runFor(1.5);
+        const double tapped = h.now();
+        h.tap(hub->glassFront->getPosition());
+        hub->ButtonAction(hub->languageButton);
+        h.runFor(0.4);
+        auto* chooser = dynamic_cast<LanguageSelection*>(hub->getChildByTag(RoomView::kLanguageChooserTag));
+        ASSERT_NE(chooser, nullptr);
+        eng::RefPtr<LanguageSelection> keep(chooser);
+        const double open = routeindex::opensAfter(routeindex::row(5), fixtureLength);
+        if (row.languageFirst) {
+            h.runFor(tapped + open - 0.5 - h.now());
+            chooser->Button_TouchMethod(chooser->languageButtons[1]);
+            // The back key now leaves the chooser alone: the restart must happen.
+            hub->onKeyBackClicked();
+            EXPECT_EQ(hub->getChildByTag(RoomView::kLanguageChooserTag), chooser);
+            h.runFor(1.5);
+        } else {
+            while (h.changes.size() < 2 && h.now() < 10) h.frame();
+            // The chooser's restart in that same frame: refused.
+            chooser->navigate(0);
+            h.runFor(1.5);
+        }
+        ASSERT_EQ(h.changes.size(), 2u);
+        EXPECT_EQ(h.changes[1].screen, row.screen);
+        EXPECT_EQ(h.changes[1].transition, row.transition);
+        EXPECT_EQ(hub->hasOpenedActivity(), !row.languageFirst);
+        EXPECT_EQ(hub->isLeaving(), row.languageFirst);
     }
 }
 

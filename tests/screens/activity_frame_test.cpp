@@ -8,7 +8,6 @@
 #include "screens/level_completed.h"
 #include "screens/navigation.h"
 #include "screens/setting_panel.h"
-#include "screens/stand_in.h"
 #include "engine/actions/actions.h"
 #include "engine/input/menu.h"
 #include "engine/sprites/sprite.h"
@@ -59,33 +58,22 @@ TEST_F(FrameTest, BackKeyWaitsThreeSecondsThenFadesToTheHouse) {
     EXPECT_GE(indexOf("sound_stop_all"), 0);
 }
 
-// One house hub for every way home: what the scene table installs through the stand-ins is
-// where an activity's back key leads too, and the other way round.
-TEST_F(FrameTest, ActivitiesAndStandInsGoHomeToTheSameHub) {
+// One house hub for every way home: what the scene table installs is where an activity's back
+// key leads.
+TEST_F(FrameTest, ActivitiesGoHomeToTheInstalledHub) {
     class Hall : public eng::Layer {
     public:
         const char* getClassName() const override { return "HallView"; }
     };
-    StandIn::setHome("HallView", [] { return sceneWith(eng::createAndInit<Hall>()); });
+    setHouseHub("HallView", [] { return sceneWith(eng::createAndInit<Hall>()); });
+    EXPECT_EQ(houseHubClassName(), "HallView");
     show(BareActivity::make("DrinkView"));
     runFor(3.1);
     back();
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].screen, "HallView");
-
-    SetUp();  // installs the test's RoomView through the frame
-    eng::Director::getInstance()->replaceScene(StandIn::scene("AtticView"));
-    frame();
-    changes.clear();
-    back();
-    ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].transition, "fade");
     EXPECT_FLOAT_EQ(changes[0].duration, 1.0f);
-    runFor(1.1);
-    // The test's hub, not the hub's own stand-in (whose layer is called RoomView as well).
-    const auto& hub = eng::Director::getInstance()->getRunningScene()->getChildren();
-    ASSERT_FALSE(hub.empty());
-    EXPECT_NE(dynamic_cast<screentest::HouseStub*>(hub.front()), nullptr);
 }
 
 // The panel's veto: after the house button, and for the 2.0 s of a share.

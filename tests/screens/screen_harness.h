@@ -31,6 +31,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/sprites/texture.h"
 #include "screens/activity_frame.h"
+#include "screens/navigation.h"
 #include "tests/support/frame_driver.h"
 
 namespace screentest {
@@ -108,7 +109,7 @@ protected:
             if (auto* fade = dynamic_cast<eng::TransitionFade*>(s)) screen = fade->getInScene()->getScreenName();
             changes.push_back({d->getTotalTime(), screen, transition, duration});
         });
-        ActivityFrame::setHouseScene([] {
+        setHouseHub("RoomView", [] {
             eng::Scene* s = eng::Scene::create();
             s->addChild(eng::createAndInit<HouseStub>());
             return s;
