@@ -21,7 +21,7 @@ namespace {
 
 using eng::Vec2;
 
-eng::Node* find(Turn& t, const char* name) { return findNode(t.screen, name); }
+eng::Node* find(Turn& t, std::string_view name) { return findNode(t.screen, name); }
 
 // A point of the screen layer's own space, on the screen.
 Vec2 onLayer(Turn& t, Vec2 p) { return t.screen->convertToWorldSpace(p); }
@@ -103,6 +103,28 @@ void goHome(Turn& t) {
 
 void waitForIt(Turn& t) { t.hands.wait(0.5); }
 
+void playChooser(Turn& t, eng::Node* chooser);
+
+// PLAY once the title takes touches (it first drops its title and swings its shutters open).
+void playTitle(Turn& t) {
+    if (eng::Node* chooser = t.screen->getChildByTag(2373)) return playChooser(t, chooser);
+    auto* title = dynamic_cast<eng::Layer*>(t.screen);
+    eng::Node* play = find(t, "playButton");
+    if (!title || !title->isTouchEnabled() || !isShown(play) || !onScreen(centre(worldBox(play)))) {
+        t.hands.wait(0.3);
+        return;
+    }
+    if (t.visit.tries > 0 && t.now - t.visit.mark < 3) {
+        t.hands.wait(0.3);  // the fade to the house is about to start
+        return;
+    }
+    ++t.visit.tries;
+    t.visit.mark = t.now;
+    t.hands.wait(t.robot.between(0.3f, 1.5f));
+    t.hands.tap(pointIn(t, worldBox(play)));
+    t.hands.wait(0.5);
+}
+
 // ---- the house ------------------------------------------------------------------------
 
 bool pandaBusy(Turn& t) {
@@ -147,6 +169,36 @@ void dragRoom(Turn& t, eng::Node* room, float want) {
     t.hands.wait(0.5);
 }
 
+// The language chooser, laid over the screen: the first time a language is chosen (the title
+// then starts again in it), any later time the back key closes it.
+void playChooser(Turn& t, eng::Node* chooser) {
+    Visit& v = t.visit;
+    if (v.step == 2) {
+        t.hands.wait(0.5);  // the restart is on its way
+        return;
+    }
+    if (!t.robot.languageChosen) {
+        std::vector<eng::Node*> buttons;
+        for (int n = 0; n < 11; ++n) {
+            eng::Node* b = findNode(chooser, "languageButtons[" + std::to_string(n) + "]");
+            if (pressable(b)) buttons.push_back(b);
+        }
+        if (buttons.empty()) {
+            t.hands.wait(0.3);
+            return;
+        }
+        t.hands.wait(t.robot.between(0.8f, 1.6f));  // a look at the flags first
+        t.hands.tap(pointIn(t, worldBox(buttons[t.robot.random(static_cast<uint32_t>(buttons.size()))])));
+        t.robot.languageChosen = true;
+        v.step = 2;
+        t.hands.wait(1.0);
+        return;
+    }
+    t.hands.wait(t.robot.between(0.5f, 1.0f));
+    t.hands.back();
+    t.hands.wait(0.8);
+}
+
 void playHouse(Turn& t) {
     Visit& v = t.visit;
     auto* hub = dynamic_cast<eng::Layer*>(t.screen);
@@ -156,13 +208,7 @@ void playHouse(Turn& t) {
         t.hands.wait(1);
         return;
     }
-    // The chooser open: a look at it, and the back key closes it.
-    if (t.screen->getChildByTag(2373)) {
-        t.hands.wait(t.robot.between(1.0f, 2.0f));
-        t.hands.back();
-        t.hands.wait(0.8);
-        return;
-    }
+    if (eng::Node* chooser = t.screen->getChildByTag(2373)) return playChooser(t, chooser);
     // A route is under way: the hub has switched touch off until the activity opens.
     if (v.step == 1) {
         if (!hub->isTouchEnabled() || pandaBusy(t)) {
@@ -237,7 +283,7 @@ void playFood(Turn& t) {
     }
     std::vector<eng::Node*> left;
     for (int i = 0; i < 8; ++i) {
-        eng::Node* food = find(t, ("foods[" + std::to_string(i) + "]").c_str());
+        eng::Node* food = find(t, "foods[" + std::to_string(i) + "]");
         if (food && isShown(food) && food->getNumberOfRunningActions() == 0) left.push_back(food);
     }
     if (left.empty()) {
@@ -382,7 +428,7 @@ void playBathroom(Turn& t) {
     eng::Node* mop = find(t, "mop");
     std::vector<eng::Node*> dirt;
     for (int i = 0; i < BathroomView::kMarkerCount; ++i) {
-        eng::Node* marker = find(t, ("dirtMarkers[" + std::to_string(i) + "]").c_str());
+        eng::Node* marker = find(t, "dirtMarkers[" + std::to_string(i) + "]");
         if (marker && marker->isVisible()) dirt.push_back(marker);
     }
     if (mop && isShown(mop) && !dirt.empty()) {
@@ -524,6 +570,7 @@ void playDoor(Turn& t) {
 const std::vector<PlayerRow>& players() {
     static const std::vector<PlayerRow> rows = {
         {"SplashActivity", waitForIt},
+        {"MainScreen", playTitle},
         {"RoomView", playHouse},
         {"DrinkView", playDrink},
         {"GoodView", playFood},

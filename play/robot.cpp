@@ -119,30 +119,46 @@ void RobotChild::beforeFrame(double now) {
 }
 
 int RobotChild::chooseTarget() {
-    // Most wanted: a target not visited in this round, whose route from here is new, leading to
-    // a spot with the most routes still new. Ties go to chance.
-    auto newRoutesFrom = [&](int spot) {
-        int n = 0;
-        for (int t = 0; t < kTargetCount; ++t) n += routes_.count({spot, t}) ? 0 : 1;
-        return n;
-    };
-    int best = -1;
-    long bestScore = -1;
+    // The targets not visited in this round, in the order that takes the most routes not taken
+    // yet (each activity finished moves the panda to its spot, where the next route starts);
+    // the first of the best orders is next. Equal orders go to chance. A round has at most
+    // six targets: 720 orders.
+    std::vector<int> left;
     for (int t = 0; t < kTargetCount; ++t) {
-        const TargetRow& row = targets()[size_t(t)];
-        const bool playable = playerFor(row.activity) != nullptr;
-        if (playableOnly_ && !playable) continue;
-        long score = 0;
-        if (!visitedThisRound_[size_t(t)]) score += 1000;
-        if (!routes_.count({spot_, t})) score += 100;
-        score += 10 * newRoutesFrom(playable ? row.spotAfter : 1);
-        score = score * 8 + random(8);
-        if (score > bestScore) {
-            bestScore = score;
-            best = t;
-        }
+        if (playableOnly_ && !playerFor(targets()[size_t(t)].activity)) continue;
+        if (!visitedThisRound_[size_t(t)]) left.push_back(t);
     }
-    return best < 0 ? 0 : best;
+    if (left.empty()) {
+        for (int t = 0; t < kTargetCount; ++t)
+            if (!playableOnly_ || playerFor(targets()[size_t(t)].activity)) left.push_back(t);
+    }
+    if (left.empty()) return 0;
+    auto spotAfter = [](int t) {
+        const TargetRow& row = targets()[size_t(t)];
+        return playerFor(row.activity) ? row.spotAfter : 1;
+    };
+    std::sort(left.begin(), left.end());
+    int best = left.front(), bestNew = -1;
+    uint32_t bestDraw = 0;
+    do {
+        int spot = spot_, fresh = 0;
+        std::set<std::pair<int, int>> taken;
+        for (int t : left) {
+            // A route that starts where it ends comes up only at the turn of a round: worth more.
+            if (!routes_.count({spot, t}) && taken.insert({spot, t}).second) fresh += spot == spotAfter(t) ? 3 : 1;
+            spot = spotAfter(t);
+        }
+        // The round's last target can open the next round again from its own spot: the only
+        // way to the routes that start where they end.
+        if (!routes_.count({spot, left.back()}) && !taken.count({spot, left.back()})) ++fresh;
+        const uint32_t draw = random(1u << 20);
+        if (fresh > bestNew || (fresh == bestNew && draw > bestDraw)) {
+            bestNew = fresh;
+            bestDraw = draw;
+            best = left.front();
+        }
+    } while (std::next_permutation(left.begin(), left.end()));
+    return best;
 }
 
 void RobotChild::tookRoute(int target) { pendingTarget_ = target; }

@@ -106,7 +106,8 @@ public:
     void reachedPopup(const std::string& activity);
     // Screens not in the table are never chosen while this is on (the stuck check wants a popup).
     void setPlayableOnly(bool on) { playableOnly_ = on; }
-    bool languageUsed = false;
+    bool languageUsed = false;    // the house's language button pressed
+    bool languageChosen = false;  // a language chosen in the chooser
     bool soundUsed = false;
     // Whether a mistake is due now (about one visit in four).
     bool wantsMistake() { return chance(0.25); }
