@@ -34,11 +34,12 @@ Vec2 Monkey::aimed() {
             b.getMinY() + b.size.height * static_cast<float>(random(1001)) / 1000.0f};
 }
 
-void Monkey::beforeFrame(double now) {
+void Monkey::beforeFrame(double now, bool more) {
     hands_.deliver(now);
-    if (hands_.busy()) return;
+    if (hands_.busy() || !more) return;
     makeEvent();
     ++events_;
+
     // Mostly quick, sometimes a pause that lets a walk or a timeline run on.
     const uint32_t pause = random(100);
     hands_.wait(pause < 80 ? seconds(0, 0.3) : pause < 97 ? seconds(0.3, 2) : seconds(2, 8));
@@ -88,6 +89,14 @@ void Monkey::makeEvent() {
         in.call = calls[random(calls.size())];
         if (in.call == "ScaleMyView") in.arg = squeezes[random(squeezes.size())];
         hands_.add(in);
+        if (in.call == "ScaleMyView") {
+            // The host squeezes the view while its banner shows and gives the room back when it
+            // goes (99: the whole height); a squeeze that stayed at 1 % would leave nothing to play.
+            Input back(Kind::Host);
+            back.call = "ScaleMyView";
+            back.arg = "99";
+            hands_.at(hands_.freeAt() + seconds(0.2, 6), back);
+        }
     } else {
         hands_.wait(seconds(1, 6));
     }

@@ -15,11 +15,12 @@ namespace play {
 class Monkey {
 public:
     Monkey(uint64_t seed, double dt);
-    // At the start of every frame: sends what is due and, with free hands, makes the next event.
-    void beforeFrame(double now);
+    // At the start of every frame: sends what is due and, with free hands and `more`, makes
+    // the next event.
+    void beforeFrame(double now, bool more = true);
     // Events made so far (one gesture, key or call each).
     long long events() const { return events_; }
-    // Whether the last event has been sent completely.
+    // Whether the last event has been sent completely (as of the last beforeFrame).
     bool idle() const { return !hands_.busy(); }
     // Lifts every finger (before someone else plays).
     void release() { hands_.release(); }

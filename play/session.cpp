@@ -33,17 +33,18 @@ public:
 
     bool beforeFrame(double now) override {
         if (robot_) return check(now);
-        if (monkey_.events() >= events_ && monkey_.idle()) {
-            if (checkedAt_ == monkey_.events()) return finish();
-            startCheck(now);
-            return true;
+        // The monkey's own inputs first, so that "idle" speaks of this frame.
+        monkey_.beforeFrame(now, false);
+        if (!monkey_.idle()) return true;
+        const long long done = monkey_.events();
+        if (done >= events_ || (done > 0 && done % checkEvery_ == 0)) {
+            if (checkedAt_ != done) {
+                startCheck(now);
+                return true;
+            }
+            if (done >= events_) return finish();
         }
-        if (monkey_.idle() && monkey_.events() > 0 && monkey_.events() % checkEvery_ == 0 &&
-            checkedAt_ != monkey_.events()) {
-            startCheck(now);
-            return true;
-        }
-        if (monkey_.events() < events_ || !monkey_.idle()) monkey_.beforeFrame(now);
+        monkey_.beforeFrame(now, true);
         return true;
     }
 
