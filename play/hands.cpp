@@ -90,14 +90,14 @@ void Hands::deliver(double now) {
         } else if (in.kind == Input::Kind::Up || in.kind == Input::Kind::Cancel) {
             std::erase_if(down_, [&](const auto& d) { return d.first == in.finger; });
         }
-        send(in);
+        sink_(in);
     }
 }
 
 void Hands::release() {
     queue_.clear();
     cursor_ = now_;
-    for (const auto& [finger, point] : down_) send({Input::Kind::Up, finger, point});
+    for (const auto& [finger, point] : down_) sink_({Input::Kind::Up, finger, point});
     down_.clear();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,10 @@ void send(const Input& input);
 
 class Hands {
 public:
-    // `dt`: the frame length, so that a tap lifts one frame after it landed.
-    explicit Hands(double dt) : dt_(dt) {}
+    using Sink = std::function<void(const Input&)>;
+    // `dt`: the frame length, so that a tap lifts one frame after it landed. `sink` takes each
+    // input as it falls due (the game, unless a test listens instead).
+    explicit Hands(double dt, Sink sink = send) : dt_(dt), sink_(std::move(sink)) {}
 
     // Gestures start where the previous one ended (or now, when the hands are free).
     void tap(eng::Vec2 p, int finger = 0);
@@ -64,6 +67,7 @@ private:
     void push(double at, Input input);
 
     double dt_;
+    Sink sink_;
     double now_ = 0;
     double cursor_ = 0;  // when the last queued gesture ends
     std::deque<Timed> queue_;
