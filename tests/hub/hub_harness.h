@@ -139,9 +139,32 @@ struct SceneChange {
     float duration;
 };
 
+// What the hub leads to, in place of the real screens: a plain layer carrying the class name
+// the hub asked for, so a test sees where it went.
+class ScreenStub : public eng::Layer {
+public:
+    explicit ScreenStub(std::string name) : name_(std::move(name)) {}
+    const char* getClassName() const override { return name_.c_str(); }
+
+private:
+    std::string name_;
+};
+
+inline SceneFactory stubScreenFor(const std::string& className) {
+    return [className] {
+        eng::Scene* s = eng::Scene::create();
+        auto* layer = new ScreenStub(className);
+        layer->init();
+        layer->autorelease();
+        s->addChild(layer);
+        return s;
+    };
+}
+
 class Hub : public testsupport::FrameDriver {
 public:
     Hub() {
+        RoomView::setSceneLookup(stubScreenFor);
         static const std::filesystem::path pack = makeFixturePack();
         resetGlobalsToLoadValues();
         My_ScreenSize = eng::Size(1024, 768);
