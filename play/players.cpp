@@ -488,6 +488,11 @@ void playStairs(Turn& t) {
         } else if (panda->getNumberOfRunningActions() > 0) {
             t.hands.wait(0.2);
             return;
+        } else {
+            // Refused ("no, that's incorrect"): the panda was halfway already (someone else
+            // pressed before), so the other button is next.
+            ++v.step;
+            v.tries = 0;
         }
     }
     const bool rightNext = v.step % 2 == 0;
