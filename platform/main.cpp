@@ -1,5 +1,7 @@
 // wardlebee: the desktop game window, or with --headless the scripted virtual-time runner.
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include "platform/common/options.h"
 #include "platform/headless/runner.h"
@@ -8,6 +10,8 @@
 #include "platform/desktop/desktop_window.h"
 #include "platform/common/game_setup.h"
 #include "platform/message_box_sdl.h"
+#include "engine/scene/director.h"
+#include "play/session.h"
 #endif
 
 namespace {
@@ -34,6 +38,13 @@ int runWindow(const platform::Options& options) {
     config.onBackground = [] { appEnterBackground(); };
     config.onForeground = [] { appEnterForeground(); };
     config.step = appFrame;
+    // --autoplay in the window is the demo: the robot child plays for as long as it is open.
+    std::shared_ptr<play::Session> robot;
+    if (options.autoplay) robot = play::autoplay(options.seed.value_or(1), 1.0 / 60, std::nullopt);
+    config.onFrame = [robot](double) {
+        if (robot) robot->beforeFrame(eng::Director::getInstance()->getTotalTime());
+        return true;
+    };
     return desktop::runDesktopWindow(config);
 #else
     (void)options;

@@ -14,5 +14,7 @@ inline constexpr double kMaxRunSeconds = 1e6;
 inline constexpr double kMaxDt = 1.0;
 // Shorter frames would only make a run endless: 1e6 s of them is already 1e12 frames.
 inline constexpr double kMinDt = 1e-6;
+// A monkey run of more events than this would not end in any useful time.
+inline constexpr long long kMaxMonkeyEvents = 100000000;
 
 }  // namespace platform

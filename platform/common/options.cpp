@@ -218,6 +218,21 @@ const std::vector<OptionRule>& optionTable() {
              o.screenshotDir = v;
              return {};
          }},
+        {"--autoplay", nullptr, Mode::Any, false,
+         "the robot child plays (headless without --until: one full round of the activities)",
+         [](Options& o, const std::string&) -> std::string {
+             o.autoplay = true;
+             return {};
+         }},
+        {"--monkey", "N", Mode::HeadlessOnly, false,
+         "N random events, seeded by --seed; every 10000 the robot child must reach a popup",
+         [](Options& o, const std::string& v) -> std::string {
+             long long n = 0;
+             if (!parseNumber(v, n) || n < 1) return "expected a positive number of events, got " + inQuotes(v);
+             if (n > kMaxMonkeyEvents) return "at most 100000000 events, got " + inQuotes(v);
+             o.monkey = n;
+             return {};
+         }},
         {"--help", nullptr, Mode::Any, false, "this text",
          [](Options& o, const std::string&) -> std::string {
              o.help = true;
@@ -295,6 +310,10 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
         given.push_back(rule);
     }
 
+    if (o.autoplay && o.monkey) {
+        result.error = problem("--monkey: not with --autoplay (the monkey hands over to the robot child by itself)");
+        return result;
+    }
     for (const OptionRule* rule : given) {
         if (rule->mode == Mode::HeadlessOnly && !o.headless) {
             result.error = problem(std::string(rule->name) + ": only with --headless");
@@ -324,9 +343,9 @@ std::string helpText() {
     std::string out =
         "usage: wardlebee [--assets DIR] [--data DIR] [--fresh] [--set KEY=VALUE]... [--lang CODE] [--seed N]\n"
         "                 [--frame-size WxH] [--scene NAME] [--tracking-id ID] [--window WxH] [--fullscreen]\n"
-        "                 [--renderer auto|gpu|software] [--frame-stats FILE]\n"
+        "                 [--renderer auto|gpu|software] [--frame-stats FILE] [--autoplay]\n"
         "       wardlebee --headless [same options] [--dt S] [--script FILE|-] [--trace FILE|-] [--trace-anim]\n"
-        "                 [--until SECONDS] [--screenshot-dir DIR]\n"
+        "                 [--until SECONDS] [--screenshot-dir DIR] [--monkey N]\n"
         "       wardlebee --help | --version\n"
         "\n"
         "The panda home-safety game. Without --headless it opens a window (mouse as touch, Escape or\n"
@@ -338,7 +357,8 @@ std::string helpText() {
         "      ID: which finger, 0 to 15, 0 when left out (taps, drags and the window's mouse are 0)\n"
         "  at T background | foreground | surface W H | dump [FILE] | screenshot FILE | quit\n"
         "  at T host ScaleMyView P | host isAdColonyAdAvailable | host AdColonyVideoShown | host saveShareCallback\n"
-        "The run ends at quit, at --until, or one second after the script's last command.\n"
+        "The run ends at quit, at --until, or one second after the script's last command; with\n"
+        "--autoplay after one full round, with --monkey N after the N events and their last check.\n"
         "\n"
         "options:\n";
     for (const OptionRule& rule : optionTable()) {

@@ -46,6 +46,8 @@ struct Options {
     bool traceAnim = false;             // --trace-anim
     std::optional<double> until;        // --until SECONDS
     std::string screenshotDir;          // --screenshot-dir DIR
+    bool autoplay = false;              // --autoplay: the robot child plays
+    std::optional<long long> monkey;    // --monkey N (headless)
 
     bool help = false;
     bool version = false;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,8 +24,10 @@
 #include "engine/services/message_box.h"
 #include "platform/headless/anim_trace.h"
 #include "platform/common/game_setup.h"
+#include "platform/common/limits.h"
 #include "platform/common/quote.h"
 #include "platform/headless/script.h"
+#include "play/session.h"
 #ifdef WARDLEBEE_HAVE_SDL
 #include "engine/render/renderer_sdl.h"
 #endif
@@ -103,7 +106,15 @@ bool readScript(const std::string& source, std::string& text) {
 class Runner {
 public:
     Runner(const Options& options, std::vector<ScriptCommand> script)
-        : options_(options), dt_(options.dt), script_(std::move(script)) {}
+        : options_(options), dt_(options.dt), script_(std::move(script)) {
+        const uint64_t seed = options.seed.value_or(1);
+        if (options.monkey) {
+            session_ = play::monkey(seed, dt_, *options.monkey);
+        } else if (options.autoplay) {
+            // Without --until, one full round: the demo that scripts/play shows.
+            session_ = play::autoplay(seed, dt_, options.until ? std::nullopt : std::optional<int>(1));
+        }
+    }
 
     int run(TraceOutput& trace) {
         trace_ = &trace;
@@ -118,6 +129,7 @@ public:
         size_t next = 0;
         for (long long k = 0; k <= lastFrame && !quit_; ++k) {
             while (next < events_.size() && events_[next].frame <= k && !quit_) perform(events_[next++].command);
+            if (session_ && !quit_ && !session_->beforeFrame(static_cast<double>(k) * dt_)) quit_ = true;
             eng::Director::getInstance()->settleBetweenFrames();
             if (quit_ || k == lastFrame) break;
             appFrame(static_cast<float>(dt_));
@@ -125,7 +137,7 @@ public:
             screenshotNewScene();
             trace.endFrame();
         }
-        return 0;
+        return session_ ? session_->exitCode() : 0;
     }
 
 private:
@@ -170,6 +182,8 @@ private:
 
     long long endFrame() const {
         if (options_.until) return frameAt(*options_.until);
+        // A session ends the run itself.
+        if (session_) return frameAt(kMaxRunSeconds);
         double last = 0;
         for (const Event& e : events_) last = std::max(last, static_cast<double>(e.frame) * dt_);
         return frameAt(last + 1.0);
@@ -262,6 +276,7 @@ private:
     std::vector<Event> events_;
     TraceOutput* trace_ = nullptr;
     AnimTrace anim_;
+    std::unique_ptr<play::Session> session_;
     bool quit_ = false;
     const eng::Scene* lastShot_ = nullptr;  // compared only, never dereferenced
     int shots_ = 0;

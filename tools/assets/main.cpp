@@ -3,6 +3,7 @@
 //   wardlebee-assets check DIR [--manifest FILE]   every problem on its own line; exit 1 if any
 //   wardlebee-assets list DIR [--manifest FILE]    skeleton animations with durations, sound lengths
 //   wardlebee-assets sheet DIR OUT.png [--manifest FILE]   a contact sheet of the pictures
+//   wardlebee-assets shots DIR OUT.png                     a sheet of a run's screenshots
 //   wardlebee-assets poses DIR SKELETON OUTDIR [--manifest FILE] [--frames N]
 //                                                  one PNG per animation of SKELETON (its .json
 //                                                  name), N frames side by side (default 8)
@@ -18,6 +19,7 @@
 
 #include "tools/assets/pack_check.h"
 #include "tools/assets/sheet.h"
+#include "tools/assets/shots_sheet.h"
 #include "tools/assets/skeleton_sheet.h"
 #include "tools/assets/source_names.h"
 
@@ -28,6 +30,7 @@ int usage(const std::string& why) {
     std::cerr << "usage: wardlebee-assets check DIR [--manifest FILE]\n"
                  "       wardlebee-assets list DIR [--manifest FILE]\n"
                  "       wardlebee-assets sheet DIR OUT.png [--manifest FILE]\n"
+                 "       wardlebee-assets shots DIR OUT.png\n"
                  "       wardlebee-assets poses DIR SKELETON OUTDIR [--manifest FILE] [--frames N]\n"
                  "       wardlebee-assets names SRC [--manifest FILE]\n";
     return 2;
@@ -110,6 +113,17 @@ int runPoses(const std::string& dir, const std::string& skeleton, const std::str
     return 0;
 }
 
+// The screenshots of a run (NNN-Name.png) as one titled sheet.
+int runShots(const std::string& dir, const std::string& out) {
+    packcheck::ShotsSheetResult r = packcheck::writeShotsSheet(dir, out);
+    if (!r.error.empty()) {
+        std::cerr << "wardlebee-assets: " << r.error << "\n";
+        return 1;
+    }
+    std::cerr << "wrote " << out << " (" << r.tiles.size() << " screens)\n";
+    return 0;
+}
+
 // Every name with the file and line that opens it on stdout; what the manifest lacks on
 // stderr, and exit 1 when anything does.
 int runNames(const std::string& src, const std::string& manifestPath) {
@@ -158,6 +172,7 @@ int main(int argc, char** argv) {
     if (args[0] == "list" && args.size() == 2) return runList(dir, manifestPath);
     if (args[0] == "sheet" && args.size() == 3) return runSheet(dir, args[2], manifestPath);
     if (args[0] == "poses" && args.size() == 4) return runPoses(dir, args[2], args[3], manifestPath, frames);
+    if (args[0] == "shots" && args.size() == 3) return runShots(dir, args[2]);
     if (args[0] == "names" && args.size() == 2) return runNames(dir, manifestPath);
     return usage("bad command line");
 }
