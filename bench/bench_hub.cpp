@@ -62,22 +62,34 @@ void BM_HubFrameWithBothQueuesRefilled(benchmark::State& state) {
 }
 BENCHMARK(BM_HubFrameWithBothQueuesRefilled)->ArgName("pack")->Arg(0)->Arg(1);
 
-// A frame in the middle of a walk: four sequences running, the views' tracks changing.
+// A frame in the middle of a walk: four sequences running, the views' tracks changing. The
+// walk is started and run to its middle outside the clock, and started again only after a
+// stretch of timed frames, so the benchmark's time goes to the frames it measures.
 void BM_HubFrameDuringRoute(benchmark::State& state) {
+    constexpr int kTimedFramesPerWalk = 30;  // from 1.0 s to 1.5 s into the walk
     hubtest::Hub h;
     usePack(state);
     h.setKey("FromBathView");
     RoomView* hub = h.start();
     h.runFor(1.1);
     eng::RefPtr<eng::Integer> route(eng::Integer::create(7));
-    for (auto _ : state) {
-        state.PauseTiming();
+    auto startWalk = [&] {
         hub->stopAllActions();
         for (auto* v : {hub->frontPanda, hub->backPanda, hub->sidePanda}) v->stopAllActions();
         hub->WalkCharacter(route.get());
         h.runFor(1.0);
-        state.ResumeTiming();
+    };
+    startWalk();
+    int framesIntoWalk = 0;
+    for (auto _ : state) {
+        if (framesIntoWalk == kTimedFramesPerWalk) {
+            state.PauseTiming();
+            startWalk();
+            framesIntoWalk = 0;
+            state.ResumeTiming();
+        }
         h.frame();
+        ++framesIntoWalk;
     }
 }
 BENCHMARK(BM_HubFrameDuringRoute)->ArgName("pack")->Arg(0)->Arg(1);

@@ -69,8 +69,10 @@ static void BM_EraserStroke(benchmark::State& state) {
 }
 BENCHMARK(BM_EraserStroke)->Unit(benchmark::kMillisecond);
 
-// The busy scene in the real window for two seconds at the director's 60 frames a second;
-// reports the time spent per frame and the frames actually shown per second.
+// The busy scene in the real window for two seconds at the director's 60 frames a second,
+// drawn each way (arg 0: auto, 1: the accelerated renderer, 2: our rasteriser); reports the
+// time per frame (building, drawing and showing it), the frames shown per second, and the
+// frames over budget.
 static void BM_WindowBusyScene(benchmark::State& state) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display: run under xvfb-run -a -s \"-screen 0 1280x1024x24\"");
@@ -82,6 +84,7 @@ static void BM_WindowBusyScene(benchmark::State& state) {
         Director::getInstance()->reset();
         Director::getInstance()->setAnimationInterval(1.0 / 60);
         desktop::DesktopConfig cfg;
+        cfg.renderer = static_cast<desktop::RendererChoice>(state.range(0));
         cfg.quitAfterSeconds = 2;
         cfg.onFirstSurface = [](int, int) { Director::getInstance()->runWithScene(render_scenes::busyScene()); };
         desktop::runDesktopWindow(cfg, &stats);
@@ -90,7 +93,12 @@ static void BM_WindowBusyScene(benchmark::State& state) {
     state.counters["fps"] = stats.frames / stats.seconds;
     state.counters["frame_ms_mean"] = stats.meanFrameMs;
     state.counters["frame_ms_worst"] = stats.worstFrameMs;
+    state.counters["present_ms_mean"] = stats.meanPresentMs;
+    state.counters["period_ms_worst"] = stats.worstPeriodMs;
+    state.counters["frames_over_budget"] = stats.framesOverBudget;
+    state.counters["periods_over_budget"] = stats.periodsOverBudget;
+    state.counters["software"] = stats.software;
 }
-BENCHMARK(BM_WindowBusyScene)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowBusyScene)->ArgName("renderer")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

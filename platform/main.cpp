@@ -27,6 +27,8 @@ int runWindow(const platform::Options& options) {
         config.height = size->height;
     }
     config.fullscreen = options.fullscreen;
+    desktop::parseRendererChoice(options.renderer, config.renderer);  // checked by parseOptions
+    config.frameStatsPath = options.frameStats;
     platform::installWindowMessageBox();
     config.onFirstSurface = [](int w, int h) { rendererInit(w, h); };
     config.onSurfaceRecreated = [](int w, int h) { rendererInit(w, h); };

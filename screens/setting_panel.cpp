@@ -214,12 +214,12 @@ void SettingPanel::share() {
     }
     setVisible(true);
 
-    // Written (or failed) in full before the host is asked; a failure is logged by the
-    // canvas and the sheet is asked for all the same.
-    canvas->saveToFile(kShareFile);
     button(5)->setEnabled(false);
     scheduleOnce(schedule_selector(SettingPanel::EnableShareButton), kSharePause);
-    demoClass::Open_Share_Sheet();
+    // Written (or failed) in full before the host is asked, without holding up the frame
+    // where the window writes behind; a failure is logged by the canvas and the sheet is
+    // asked for all the same.
+    canvas->saveToFile(kShareFile, [](bool) { demoClass::Open_Share_Sheet(); });
 }
 
 void SettingPanel::EnableShareButton(float) {

@@ -28,37 +28,52 @@ RecordingAudioBackend* RecordingAudioBackend::install() {
     return raw;
 }
 
+void RecordingAudioBackend::record(Call call) {
+    // Dropping the older half at once keeps the cost per call constant.
+    if (calls_.size() >= 2 * kKeptCalls) calls_.erase(calls_.begin(), calls_.end() - static_cast<long>(kKeptCalls - 1));
+    calls_.push_back(std::move(call));
+}
+
 unsigned RecordingAudioBackend::playEffect(const std::string& fullPath, bool loop, float volume) {
     unsigned id = nextId_++;
     std::string file = assetNameOf(fullPath);
-    calls_.push_back({CallKind::PlayEffect, file, loop, volume, id});
+    record({CallKind::PlayEffect, file, loop, volume, id});
+    if (!loop) {
+        oneShots_.push_back(id);
+        if (oneShots_.size() > kMaxOneShots) {
+            playing_.erase(oneShots_.front());
+            oneShots_.pop_front();
+        }
+    }
     playing_[id] = {std::move(file), loop};
     return id;
 }
 
 void RecordingAudioBackend::stopEffect(unsigned id) {
-    calls_.push_back({CallKind::StopEffect, {}, false, 0, id});
+    record({CallKind::StopEffect, {}, false, 0, id});
     playing_.erase(id);
+    std::erase(oneShots_, id);
 }
 
 void RecordingAudioBackend::stopAllEffects() {
-    calls_.push_back({CallKind::StopAllEffects, {}, false, 0, 0});
+    record({CallKind::StopAllEffects, {}, false, 0, 0});
     playing_.clear();
+    oneShots_.clear();
 }
 
 void RecordingAudioBackend::setEffectsVolume(float v) {
-    calls_.push_back({CallKind::EffectsVolume, {}, false, v, 0});
+    record({CallKind::EffectsVolume, {}, false, v, 0});
     effectsVolume_ = v;
 }
 
 void RecordingAudioBackend::playMusic(const std::string& fullPath, bool loop) {
     musicFile_ = assetNameOf(fullPath);
     musicLoop_ = loop;
-    calls_.push_back({CallKind::PlayMusic, musicFile_, loop, musicVolume_, 0});
+    record({CallKind::PlayMusic, musicFile_, loop, musicVolume_, 0});
 }
 
 void RecordingAudioBackend::setMusicVolume(float v) {
-    calls_.push_back({CallKind::MusicVolume, {}, false, v, 0});
+    record({CallKind::MusicVolume, {}, false, v, 0});
     musicVolume_ = v;
 }
 
@@ -76,6 +91,7 @@ std::vector<std::string> RecordingAudioBackend::playingFiles() const {
 
 void RecordingAudioBackend::finishOneShots() {
     std::erase_if(playing_, [](const auto& kv) { return !kv.second.loop; });
+    oneShots_.clear();
 }
 
 }  // namespace eng

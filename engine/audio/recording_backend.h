@@ -2,9 +2,14 @@
 // backend is installed (headless), and what screen tests inspect.
 //
 // Virtual time knows no sound lengths, so a one-shot effect counts as playing until it is
-// stopped or a test calls finishOneShots().
+// stopped, a test calls finishOneShots(), or kMaxOneShots later one-shots have started (a
+// sound still playing after that many others is long over in any real run).
+//
+// Memory stays bounded however long a headless run lasts: the call list keeps the latest
+// kKeptCalls calls at least (at most twice that), oldest dropped first.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +28,9 @@ public:
         float volume = 0;  // the effect's volume, or the new volume
         unsigned id = 0;   // this backend's id for PlayEffect and StopEffect
     };
+
+    static constexpr size_t kKeptCalls = 4096;
+    static constexpr size_t kMaxOneShots = 256;
 
     // Installs a fresh recorder into AudioEngine and returns it (owned by AudioEngine).
     static RecordingAudioBackend* install();
@@ -49,12 +57,14 @@ public:
     float effectsVolume() const { return effectsVolume_; }
 
 private:
+    void record(Call call);
     struct Playing {
         std::string file;
         bool loop;
     };
     std::vector<Call> calls_;
     std::map<unsigned, Playing> playing_;  // ordered by id = by start
+    std::deque<unsigned> oneShots_;        // the one-shots in playing_, oldest first
     unsigned nextId_ = 1;
     std::string musicFile_;
     bool musicLoop_ = false;

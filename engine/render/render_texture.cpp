@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/base/log.h"
 #include "engine/render/canvas.h"
 #include "engine/sprites/sprite.h"
 #include "engine/services/file_utils.h"
+#include "engine/services/write_behind.h"
 #include "engine/sprites/texture.h"
 
 namespace eng {
@@ -98,6 +100,27 @@ bool RenderTexture::saveToFile(const std::string& name) {
         return false;
     }
     return true;
+}
+
+void RenderTexture::saveToFile(const std::string& name, std::function<void(bool ok)> done) {
+    if (!WriteBehind::getInstance()->enabled()) {  // in place: no copy of the canvas needed
+        const bool ok = saveToFile(name);
+        if (done) done(ok);
+        return;
+    }
+    const int w = canvas_->getPixelsWide(), h = canvas_->getPixelsHigh();
+    auto encodeFailed = std::make_shared<bool>(false);
+    FileUtils::getInstance()->writeFileAtomicallyBehind(
+        name,
+        [pixels = canvas_->getPixels(), w, h, encodeFailed](std::vector<uint8_t>& png) {
+            *encodeFailed = !encodePng(pixels.data(), w, h, false, png);
+            return !*encodeFailed;
+        },
+        [name, encodeFailed, done = std::move(done)](bool ok) {
+            if (*encodeFailed) log("RenderTexture: cannot encode \"%s\"", name.c_str());
+            else if (!ok) log("RenderTexture: cannot write \"%s\" to the writable folder", name.c_str());
+            if (done) done(ok);
+        });
 }
 
 void RenderTexture::draw(DrawList& list, const AffineTransform& world, float opacity) {

@@ -11,6 +11,7 @@
 // the canvas as a w x h quad centred on its anchor, (0.5, 0.5) by default.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/base/ref.h"
@@ -39,6 +40,10 @@ public:
     // Saves the canvas as a PNG (colour without alpha, upright) in the writable folder under
     // `name`; a "file_written" trace line on success. A failed write logs and returns false.
     bool saveToFile(const std::string& name);
+    // The same without holding up the frame where WriteBehind is on: the canvas as it is now
+    // is encoded and written on its worker, and `done` (success or not) runs on the game's
+    // thread afterwards. Off, it is saveToFile and `done` runs before this returns.
+    void saveToFile(const std::string& name, std::function<void(bool ok)> done);
 
     Texture2D* getTexture() const { return canvas_.get(); }
     int getPixelsWide() const;

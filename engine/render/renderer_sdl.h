@@ -55,6 +55,9 @@ public:
     void render(const DrawList& list);
     // The picture last rendered (call before presenting a window frame).
     bool readPixels(Image& out) const;
+    // The software renderer's picture as it stands (width * height * 4, RGBA, rows top to
+    // bottom); null for a borrowed renderer.
+    const uint8_t* pixels() const { return software_ ? pixels_.data() : nullptr; }
 
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     size_t cachedTextureCount() const { return cache_.size(); }

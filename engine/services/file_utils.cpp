@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 #include "engine/base/log.h"
 #include "engine/base/trace.h"
 #include "engine/services/atomic_file.h"
+#include "engine/services/write_behind.h"
 
 namespace fs = std::filesystem;
 
@@ -142,6 +144,34 @@ bool FileUtils::writeFileAtomically(const std::string& relName, const std::vecto
     }
     trace::emit("file_written", {{"path", relName}});
     return true;
+}
+
+void FileUtils::writeFileAtomicallyBehind(const std::string& relName, Produce produce, std::function<void(bool)> done) {
+    if (!isPlainRelativeName(relName)) {
+        log("not writing \"%s\": names must stay inside the data folder", relName.c_str());
+        if (done) done(false);
+        return;
+    }
+    struct Outcome {
+        bool produced = false;
+        std::string error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const std::string path = getWritablePath() + relName;
+    WriteBehind::getInstance()->post(
+        [path, produce = std::move(produce), outcome] {
+            std::vector<uint8_t> bytes;
+            outcome->produced = !produce || produce(bytes);
+            if (!outcome->produced) return false;
+            std::error_code ec;
+            fs::create_directories(fs::path(path).parent_path(), ec);
+            return replaceFileAtomically(path, bytes.data(), bytes.size(), outcome->error);
+        },
+        [relName, path, outcome, done = std::move(done)](bool ok) {
+            if (ok) trace::emit("file_written", {{"path", relName}});
+            else if (outcome->produced) log("cannot write %s: %s", path.c_str(), outcome->error.c_str());
+            if (done) done(ok);
+        });
 }
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,11 @@ public:
     // Writes data-folder file `relName` via temporary file, fsync and rename; emits
     // "file_written" on success. False (and the old file untouched) on failure.
     bool writeFileAtomically(const std::string& relName, const std::vector<uint8_t>& bytes);
+    // The same through WriteBehind: `produce` makes the bytes (false: nothing to write) and the
+    // write follows, both on its worker when it is on; then `done` runs on the game's thread
+    // after the "file_written" line or the log line. Off, all of it happens before this returns.
+    using Produce = std::function<bool(std::vector<uint8_t>& bytes)>;
+    void writeFileAtomicallyBehind(const std::string& relName, Produce produce, std::function<void(bool)> done);
 
 private:
     std::string assetRoot_;

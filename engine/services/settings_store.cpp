@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <system_error>
 
 #include "engine/base/log.h"
 #include "engine/base/trace.h"
 #include "engine/services/atomic_file.h"
+#include "engine/services/write_behind.h"
 
 namespace fs = std::filesystem;
 
@@ -222,6 +224,7 @@ bool SettingsStore::parse(const std::string& text, Entries& out, std::string& er
 }
 
 void SettingsStore::open(const std::string& path) {
+    WriteBehind::getInstance()->finishAll();  // a flush still on its way lands before the file is read
     path_ = path;
     entries_.clear();
     dirty_ = false;
@@ -300,6 +303,24 @@ bool SettingsStore::flush() {
     std::error_code ec;
     fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
+    auto* behind = WriteBehind::getInstance();
+    if (behind->enabled()) {
+        // The window's frames do not wait for the disk: the worker writes this very text, in
+        // order after any earlier flush; a failure is logged and leaves the store to be
+        // written again at the next flush.
+        auto error = std::make_shared<std::string>();
+        behind->post(
+            [path = path_, text = serialize(entries_), error] {
+                return replaceFileAtomically(path, text.data(), text.size(), *error);
+            },
+            [this, path = path_, error](bool ok) {
+                if (ok) return;
+                log("cannot save the settings store %s: %s", path.c_str(), error->c_str());
+                dirty_ = true;
+            });
+        dirty_ = false;
+        return true;
+    }
     const std::string text = serialize(entries_);
     std::string error;
     if (!replaceFileAtomically(path_, text.data(), text.size(), error)) {

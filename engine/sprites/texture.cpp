@@ -55,7 +55,29 @@ Texture2D* Texture2D::createPlaceholder(int width, int height, const std::string
     return t;
 }
 
+void Texture2D::decodeNow() const {
+    std::vector<uint8_t> file = std::move(encoded_);
+    encoded_.clear();
+    encoded_.shrink_to_fit();
+    int w = 0, h = 0;
+    std::string why;
+    if (decodePng(file.data(), file.size(), w, h, pixels_, &why) && w == width_ && h == height_) return;
+    // The header read fine when the picture was opened, but the rest is broken: the
+    // checkerboard in the size already handed out.
+    assertLog("picture \"%s\" does not decode (%s); showing the placeholder", name_.c_str(),
+              why.empty() ? "size changed" : why.c_str());
+    RefPtr<Texture2D> board(createPlaceholder(width_, height_, name_));
+    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+    const auto& b = board->pixels_;
+    const int bw = board->width_, bh = board->height_;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x)
+            std::memcpy(&pixels_[(static_cast<size_t>(y) * width_ + x) * 4],
+                        &b[(static_cast<size_t>(y % bh) * bw + x % bw) * 4], 4);
+}
+
 bool Texture2D::isOpaque() const {
+    if (!encoded_.empty()) decodeNow();
     if (opaqueVersion_ != version_) {
         opaque_ = true;
         for (size_t i = 3; i < pixels_.size() && opaque_; i += 4) opaque_ = pixels_[i] == 255;
@@ -129,18 +151,17 @@ bool encodePng(const uint8_t* rgba, int width, int height, bool withAlpha, std::
     img.width = static_cast<png_uint_32>(width);
     img.height = static_cast<png_uint_32>(height);
     img.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    png_alloc_size_t bytes = 0;
-    if (!png_image_write_to_memory(&img, nullptr, &bytes, 0, src, 0, nullptr) || bytes == 0) {
-        png_image_free(&img);
-        return false;
-    }
+    // One pass: the buffer is sized for the worst case up front (libpng's own bound), so the
+    // picture is compressed once instead of once to measure and once to write.
+    png_alloc_size_t bytes = PNG_IMAGE_PNG_SIZE_MAX(img);
     out.resize(bytes);
-    if (!png_image_write_to_memory(&img, out.data(), &bytes, 0, src, 0, nullptr)) {
+    if (!png_image_write_to_memory(&img, out.data(), &bytes, 0, src, 0, nullptr) || bytes == 0) {
         png_image_free(&img);
         out.clear();
         return false;
     }
     out.resize(bytes);
+    out.shrink_to_fit();
     png_image_free(&img);
     return true;
 }
@@ -152,13 +173,178 @@ TextureCache* TextureCache::getInstance() {
     return cache;
 }
 
+namespace {
+
+// The size a PNG's header gives, without decoding anything; false when the header is bad.
+bool pngHeaderSize(const std::vector<uint8_t>& bytes, int& width, int& height) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return false;
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    const bool ok = png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()) != 0;
+    png_image_free(&img);
+    if (!ok || img.width == 0 || img.height == 0 || img.width > static_cast<png_uint_32>(kMaxTextureSide) ||
+        img.height > static_cast<png_uint_32>(kMaxTextureSide)) {
+        return false;
+    }
+    width = static_cast<int>(img.width);
+    height = static_cast<int>(img.height);
+    return true;
+}
+
+}  // namespace
+
+void TextureCache::setDecodeAhead(bool on) {
+    decodeAhead_ = on;
+    if (!on) {
+        rows_.reset();
+        for (auto& t : pending_) t->getPixels();
+        pending_.clear();
+    }
+}
+
+// ---- Decoding a picture a few rows at a time ---------------------------------------------
+// libpng's row interface, for the plain 8-bit RGB and RGBA pictures that make up a pack: the
+// same pixels as decodePng (sRGB, no transparency chunk to apply, no interlacing).
+// Anything else is decoded by decodePng in one go. libpng reports errors by longjmp, so the
+// functions that call it hold no C++ object of their own.
+
+struct TextureCache::RowDecoder {
+    RefPtr<Texture2D> texture;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    const uint8_t* data = nullptr;
+    size_t size = 0, at = 0;
+    int width = 0, height = 0, nextRow = 0;
+    std::vector<uint8_t> rgba;
+
+    ~RowDecoder() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+};
+
+namespace {
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
+    auto* d = static_cast<TextureCache::RowDecoder*>(png_get_io_ptr(png));
+    if (count > d->size - d->at) png_error(png, "truncated");
+    std::memcpy(out, d->data + d->at, count);
+    d->at += count;
+}
+
+void quietWarning(png_structp, png_const_charp) {}
+
+// decodePng corrects a picture's gamma only when it is far from sRGB's (libpng's simplified
+// reader allows 5 % either way around 1/2.2); within that, the rows need no correcting.
+bool gammaIsSrgb(png_structp png, png_infop info) {
+    png_fixed_point gamma = 0;
+    if (!png_get_valid(png, info, PNG_INFO_gAMA) || !png_get_gAMA_fixed(png, info, &gamma)) return true;
+    const long long screen = (static_cast<long long>(gamma) * 11 + 2) / 5;  // gamma times 2.2
+    return screen >= 95000 && screen <= 105000;
+}
+
+// True when the picture can go row by row; false to leave it to decodePng (or on an error).
+bool startRows(TextureCache::RowDecoder* d) {
+    d->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
+    if (!d->png) return false;
+    d->info = png_create_info_struct(d->png);
+    if (!d->info) return false;
+    if (setjmp(png_jmpbuf(d->png))) return false;
+    png_set_read_fn(d->png, d, readFromMemory);
+    png_read_info(d->png, d->info);
+    const int type = png_get_color_type(d->png, d->info);
+    if (png_get_bit_depth(d->png, d->info) != 8 || (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGBA) ||
+        png_get_interlace_type(d->png, d->info) != PNG_INTERLACE_NONE ||
+        png_get_valid(d->png, d->info, PNG_INFO_tRNS | PNG_INFO_sBIT) != 0 || !gammaIsSrgb(d->png, d->info) ||
+        static_cast<int>(png_get_image_width(d->png, d->info)) != d->width ||
+        static_cast<int>(png_get_image_height(d->png, d->info)) != d->height) {
+        return false;
+    }
+    if (type == PNG_COLOR_TYPE_RGB) png_set_filler(d->png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(d->png, d->info);
+    return png_get_rowbytes(d->png, d->info) == static_cast<png_size_t>(d->width) * 4;
+}
+
+// Reads up to `count` more rows; false on an error.
+bool readRows(TextureCache::RowDecoder* d, int count) {
+    if (setjmp(png_jmpbuf(d->png))) return false;
+    for (int i = 0; i < count && d->nextRow < d->height; ++i, ++d->nextRow) {
+        png_read_row(d->png, d->rgba.data() + static_cast<size_t>(d->nextRow) * static_cast<size_t>(d->width) * 4, nullptr);
+    }
+    return true;
+}
+
+constexpr int kRowsPerSlice = 16;
+
+}  // namespace
+
+TextureCache::~TextureCache() = default;
+
+int TextureCache::decodeAheadRows(int rows) {
+    int finished = 0;
+    while (rows > 0 && !pending_.empty()) {
+        Texture2D* tex = pending_.front().get();
+        if (!tex->isDecodePending()) {  // read already: nothing left to do
+            if (rows_ && rows_->texture.get() == tex) rows_.reset();
+            pending_.pop_front();
+            continue;
+        }
+        if (!rows_ || rows_->texture.get() != tex) {
+            rows_ = std::make_unique<RowDecoder>();
+            rows_->texture = tex;
+            rows_->data = tex->encoded_.data();
+            rows_->size = tex->encoded_.size();
+            rows_->width = tex->width_;
+            rows_->height = tex->height_;
+            if (!startRows(rows_.get())) {
+                rows_.reset();
+                pending_.pop_front();
+                tex->decodeNow();  // the general decoder, with its own reports
+                rows -= tex->height_;
+                ++finished;
+                continue;
+            }
+            rows_->rgba.resize(static_cast<size_t>(tex->width_) * static_cast<size_t>(tex->height_) * 4);
+        }
+        const int before = rows_->nextRow;
+        const bool ok = readRows(rows_.get(), rows);
+        rows -= rows_->nextRow - before;
+        if (ok && rows_->nextRow < rows_->height) continue;
+        if (ok) {
+            tex->pixels_ = std::move(rows_->rgba);
+            tex->encoded_.clear();
+            tex->encoded_.shrink_to_fit();
+        }
+        rows_.reset();
+        pending_.pop_front();
+        if (!ok) tex->decodeNow();  // broken half-way: decodePng says why, once
+        ++finished;
+    }
+    return finished;
+}
+
+int TextureCache::decodeAhead(Clock::time_point deadline) {
+    int finished = 0;
+    while (!pending_.empty() && Clock::now() < deadline) finished += decodeAheadRows(kRowsPerSlice);
+    return finished;
+}
+
 Texture2D* TextureCache::addImage(const std::string& assetName) {
     if (auto it = textures_.find(assetName); it != textures_.end()) return it->second.get();
     Texture2D* tex = nullptr;
     std::vector<uint8_t> bytes;
+    int headerW = 0, headerH = 0;
     if (!FileUtils::getInstance()->getBytes(assetName, bytes)) {
         if (firstReport("picture:" + assetName))
             assertLog("picture \"%s\" is missing; showing the placeholder", assetName.c_str());
+    } else if (decodeAhead_ && pngHeaderSize(bytes, headerW, headerH)) {
+        tex = new Texture2D();
+        tex->width_ = headerW;
+        tex->height_ = headerH;
+        tex->encoded_ = std::move(bytes);
+        tex->name_ = assetName;
+        tex->autorelease();
+        pending_.emplace_back(tex);
     } else {
         int w = 0, h = 0;
         std::vector<uint8_t> px;
@@ -185,6 +371,10 @@ Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
     return it == textures_.end() ? nullptr : it->second.get();
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+    rows_.reset();
+    pending_.clear();
+}
 
 }  // namespace eng

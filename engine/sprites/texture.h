@@ -5,7 +5,9 @@
 // assertion-log line, so a screen never crashes on a broken asset.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -27,8 +29,18 @@ public:
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     Size getContentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
-    const std::vector<uint8_t>& getPixels() const { return pixels_; }
-    std::vector<uint8_t>& mutablePixels() { return pixels_; }
+    // A picture whose decoding was put off (TextureCache's decode-ahead) is decoded here at
+    // the latest, so every reader sees its pixels.
+    const std::vector<uint8_t>& getPixels() const {
+        if (!encoded_.empty()) decodeNow();
+        return pixels_;
+    }
+    std::vector<uint8_t>& mutablePixels() {
+        if (!encoded_.empty()) decodeNow();
+        return pixels_;
+    }
+    // Still waiting for its pixels (size and name are known already).
+    bool isDecodePending() const { return !encoded_.empty(); }
     // Bumped whenever the pixels change, so renderers know when to upload again.
     uint64_t getVersion() const { return version_; }
     void markDirty() { ++version_; }
@@ -44,9 +56,12 @@ public:
     void* rendererOwner = nullptr;
 
 private:
+    friend class TextureCache;
     Texture2D() = default;
+    void decodeNow() const;
     int width_ = 0, height_ = 0;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> encoded_;  // the PNG file while its decoding is put off
     uint64_t version_ = 1;
     mutable uint64_t opaqueVersion_ = 0;  // the version isOpaque() last looked at; 0: never
     mutable bool opaque_ = false;
@@ -66,6 +81,24 @@ class TextureCache {
 public:
     static TextureCache* getInstance();
 
+    // Decode-ahead (the window turns it on; off by default, so headless runs and tests decode
+    // at once): addImage reads a picture's size from its file and leaves the pixels for
+    // decodeAhead, which the window calls in the idle time between frames. A screen is built
+    // during the first, black half of its fade and shown only in the second, so its pictures
+    // are decoded by then without a long frame. A picture needed earlier decodes when it is
+    // first read. Everything stays on the game's thread.
+    void setDecodeAhead(bool on);
+    bool decodeAheadEnabled() const { return decodeAhead_; }
+    // Decodes waiting pictures, oldest first, a few rows at a time until `deadline`; a
+    // picture left half-done goes on from there next time. Returns how many it finished.
+    using Clock = std::chrono::steady_clock;
+    int decodeAhead(Clock::time_point deadline);
+    // The same by rows instead of time (at most `rows` rows in all), for tests and benchmarks.
+    int decodeAheadRows(int rows);
+    size_t pendingDecodes() const { return pending_.size(); }
+    struct RowDecoder;  // texture.cpp's
+    ~TextureCache();
+
     // The texture of an asset picture, decoded on first use. Never null: a missing or broken
     // file gives the placeholder (and one assertion-log line per name).
     Texture2D* addImage(const std::string& assetName);
@@ -76,6 +109,9 @@ public:
 
 private:
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
+    bool decodeAhead_ = false;
+    std::deque<RefPtr<Texture2D>> pending_;
+    std::unique_ptr<RowDecoder> rows_;  // the front picture's decoding under way, if any
 };
 
 }  // namespace eng

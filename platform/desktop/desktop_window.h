@@ -10,6 +10,14 @@
 
 namespace desktop {
 
+// How the window draws. Auto measures: a real GPU keeps the accelerated renderer; a CPU
+// rasteriser behind it (llvmpipe and the like, or SDL's own software renderer), or frames
+// that keep missing their budget on it, switch to our rasteriser, whose frame is shown
+// through one streaming texture.
+enum class RendererChoice { Auto, Gpu, Software };
+// "auto", "gpu", "software"; false for anything else.
+bool parseRendererChoice(const std::string& text, RendererChoice& out);
+
 struct DesktopConfig {
     int width = 1024, height = 768;  // --window WxH
     bool fullscreen = false;         // --fullscreen
@@ -31,13 +39,24 @@ struct DesktopConfig {
     // the environment when these are left empty.
     double quitAfterSeconds = 0;
     std::string screenshotPath;
+
+    RendererChoice renderer = RendererChoice::Auto;  // --renderer
+    // --frame-stats: one line per frame, "frame work_ms present_ms period_ms" after a header
+    // line: building and drawing the frame, showing it, and the time since the last frame
+    // was shown (what an observer of the screen sees).
+    std::string frameStatsPath;
 };
 
 struct DesktopRunStats {
     int frames = 0;
     double seconds = 0;
-    double meanFrameMs = 0;   // time spent building and drawing a frame
+    double meanFrameMs = 0;   // building, drawing and showing a frame
     double worstFrameMs = 0;
+    double meanPresentMs = 0; // of that, showing it
+    double worstPeriodMs = 0; // the longest time between two frames shown
+    int framesOverBudget = 0; // frames whose building, drawing and showing took longer than the interval
+    int periodsOverBudget = 0;  // times between two frames shown longer than the interval by 1 ms or more
+    bool software = false;    // drawn by our rasteriser (else the accelerated renderer)
     bool screenshotWritten = false;
 };
 

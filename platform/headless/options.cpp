@@ -153,6 +153,20 @@ const std::vector<OptionRule>& optionTable() {
              o.fullscreen = true;
              return {};
          }},
+        {"--renderer", "auto|gpu|software", Mode::WindowOnly, false,
+         "how the window draws: auto measures (our rasteriser where the GPU is a CPU), gpu, software",
+         [](Options& o, const std::string& v) -> std::string {
+             if (v != "auto" && v != "gpu" && v != "software") return "expected auto, gpu or software, got " + inQuotes(v);
+             o.renderer = v;
+             return {};
+         }},
+        {"--frame-stats", "FILE", Mode::WindowOnly, false,
+         "write each frame's work, present and period times in milliseconds, one line a frame",
+         [](Options& o, const std::string& v) -> std::string {
+             if (v.empty()) return "expected a file name";
+             o.frameStats = v;
+             return {};
+         }},
         {"--headless", nullptr, Mode::Any, false, "no window: virtual time, scripted input, trace, screenshots",
          [](Options& o, const std::string&) -> std::string {
              o.headless = true;
@@ -310,6 +324,7 @@ std::string helpText() {
     std::string out =
         "usage: wardlebee [--assets DIR] [--data DIR] [--fresh] [--set KEY=VALUE]... [--lang CODE] [--seed N]\n"
         "                 [--frame-size WxH] [--scene NAME] [--tracking-id ID] [--window WxH] [--fullscreen]\n"
+        "                 [--renderer auto|gpu|software] [--frame-stats FILE]\n"
         "       wardlebee --headless [same options] [--dt S] [--script FILE|-] [--trace FILE|-] [--trace-anim]\n"
         "                 [--until SECONDS] [--screenshot-dir DIR]\n"
         "       wardlebee --help | --version\n"

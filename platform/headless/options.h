@@ -36,6 +36,8 @@ struct Options {
     std::optional<std::string> trackingId;  // --tracking-id ID; see effectiveTrackingId()
     std::optional<PixelSize> window;    // --window WxH (desktop)
     bool fullscreen = false;            // --fullscreen (desktop)
+    std::string renderer = "auto";      // --renderer auto|gpu|software (desktop)
+    std::string frameStats;             // --frame-stats FILE (desktop); empty: none
 
     bool headless = false;
     double dt = 1.0 / 60;               // --dt S

@@ -1,7 +1,9 @@
 // Pictures: PNG decoding and its limits, the texture cache, sprites and frame animation.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -68,6 +70,57 @@ TEST(Png, DecodeRoundTripKeepsStraightAlpha) {
     EXPECT_EQ(back[5], 255);
 }
 
+// libpng's own two-call way (measure, then write): the bytes the encoder has always given.
+std::vector<uint8_t> twoPassPng(const std::vector<uint8_t>& pixels, int w, int h, bool alpha) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(w);
+    img.height = static_cast<png_uint_32>(h);
+    img.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    png_alloc_size_t bytes = 0;
+    EXPECT_TRUE(png_image_write_to_memory(&img, nullptr, &bytes, 0, pixels.data(), 0, nullptr));
+    std::vector<uint8_t> out(bytes);
+    EXPECT_TRUE(png_image_write_to_memory(&img, out.data(), &bytes, 0, pixels.data(), 0, nullptr));
+    out.resize(bytes);
+    png_image_free(&img);
+    return out;
+}
+
+TEST(Png, EncodingGivesTheSameBytesAsMeasuringFirst) {
+    // Noise compresses badly (the output comes near libpng's bound), a gradient well.
+    struct Case { const char* name; int w, h; bool noise; bool alpha; };
+    const Case cases[] = {
+        {"noise with alpha", 97, 61, true, true},
+        {"noise without alpha", 97, 61, true, false},
+        {"gradient without alpha", 1024, 768, false, false},
+        {"one pixel", 1, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> rgba(static_cast<size_t>(c.w) * c.h * 4);
+        uint32_t x = 12345;
+        for (size_t i = 0; i < rgba.size(); ++i) {
+            x = x * 1103515245u + 12345u;
+            rgba[i] = c.noise ? static_cast<uint8_t>(x >> 24) : static_cast<uint8_t>((i / 4) % 1024 / 4 + i % 4);
+        }
+        std::vector<uint8_t> expected;
+        if (c.alpha) {
+            expected = twoPassPng(rgba, c.w, c.h, true);
+        } else {
+            std::vector<uint8_t> rgb;
+            for (size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), &rgba[i], &rgba[i + 3]);
+            expected = twoPassPng(rgb, c.w, c.h, false);
+        }
+        std::vector<uint8_t> png = {9, 9, 9};  // whatever was in the buffer is replaced
+        ASSERT_TRUE(encodePng(rgba.data(), c.w, c.h, c.alpha, png));
+        EXPECT_EQ(png, expected);
+        // A refused picture leaves nothing behind that could pass for a PNG.
+        EXPECT_FALSE(encodePng(rgba.data(), 0, c.h, c.alpha, png));
+        EXPECT_TRUE(png.empty());
+    }
+}
+
 TEST(Png, MalformedInputIsRefusedWithAReason) {
     std::vector<uint8_t> good = pngOf(16, 16, {1, 2, 3, 4});
     struct Case { const char* name; std::vector<uint8_t> bytes; };
@@ -131,6 +184,119 @@ TEST_F(PictureTest, SpriteTakesItsSizeFromThePictureAndFollowsASwap) {
     EXPECT_EQ(s->getContentSize(), Size(30, 5));
     EXPECT_EQ(s->getTexture(), TextureCache::getInstance()->addImage("blue 30x5.png"));
     EXPECT_TRUE(asserts.empty());
+}
+
+namespace {
+
+std::vector<uint8_t> noise(int w, int h, uint32_t seed) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (auto& b : px) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(seed >> 24);
+    }
+    return px;
+}
+
+// A one-channel grey PNG: a kind the row decoder leaves to the general one.
+std::vector<uint8_t> greyPng(int w, int h) {
+    std::vector<uint8_t> grey(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(i * 7);
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(w);
+    img.height = static_cast<png_uint_32>(h);
+    img.format = PNG_FORMAT_GRAY;
+    std::vector<uint8_t> out(PNG_IMAGE_PNG_SIZE_MAX(img));
+    png_alloc_size_t bytes = out.size();
+    EXPECT_TRUE(png_image_write_to_memory(&img, out.data(), &bytes, 0, grey.data(), 0, nullptr));
+    out.resize(bytes);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PictureTest, DecodingAheadGivesTheSamePixelsAFewRowsAtATime) {
+    auto* cache = TextureCache::getInstance();
+    EXPECT_FALSE(cache->addImage("red 10x20.png")->isDecodePending()) << "off by default: decoded at once";
+    std::vector<uint8_t> rgba, rgb;
+    ASSERT_TRUE(encodePng(noise(37, 23, 1).data(), 37, 23, true, rgba));
+    ASSERT_TRUE(encodePng(noise(37, 23, 2).data(), 37, 23, false, rgb));
+    struct Case { const char* name; std::vector<uint8_t> png; int calls; };
+    const Case cases[] = {
+        {"rgba.png", rgba, 5},  // 23 rows, 5 a call
+        {"rgb.png", rgb, 5},
+        {"grey.png", greyPng(37, 23), 1},  // the general decoder, in one go
+    };
+    cache->setDecodeAhead(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.name, c.png);
+        Texture2D* tex = cache->addImage(c.name);
+        EXPECT_TRUE(tex->isDecodePending());
+        EXPECT_EQ(tex->getContentSize(), Size(37, 23)) << "the size is known before the pixels";
+        int calls = 0;
+        while (tex->isDecodePending() && calls < 50) {
+            cache->decodeAheadRows(5);
+            ++calls;
+        }
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(cache->pendingDecodes(), 0u);
+        int w = 0, h = 0;
+        std::vector<uint8_t> expected;
+        ASSERT_TRUE(decodePng(c.png.data(), c.png.size(), w, h, expected));
+        EXPECT_EQ(tex->getPixels(), expected);
+    }
+
+    // Read half-way: the pixels are all there at once, and the half-done decoding is dropped.
+    write("late.png", rgba);
+    write("next.png", rgb);
+    Texture2D* late = cache->addImage("late.png");
+    Texture2D* next = cache->addImage("next.png");
+    EXPECT_EQ(cache->pendingDecodes(), 2u);
+    cache->decodeAheadRows(10);
+    EXPECT_TRUE(late->isDecodePending());
+    int w = 0, h = 0;
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(decodePng(rgba.data(), rgba.size(), w, h, expected));
+    EXPECT_EQ(late->getPixels(), expected);
+    EXPECT_EQ(cache->decodeAheadRows(23), 1) << "the next picture, whole";
+    EXPECT_FALSE(next->isDecodePending());
+
+    // Turning it off decodes whatever still waits.
+    write("last.png", rgba);
+    Texture2D* last = cache->addImage("last.png");
+    cache->setDecodeAhead(false);
+    EXPECT_FALSE(last->isDecodePending());
+    EXPECT_EQ(last->getPixels(), expected);
+    EXPECT_TRUE(asserts.empty());
+}
+
+TEST_F(PictureTest, APictureBrokenAfterItsHeaderBecomesACheckerboardOfItsSizeReportedOnce) {
+    auto* cache = TextureCache::getInstance();
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(encodePng(noise(40, 30, 3).data(), 40, 30, true, png));
+    png.resize(png.size() / 2);
+    write("half.png", png);
+    write("half again.png", png);
+    cache->setDecodeAhead(true);
+    Texture2D* ahead = cache->addImage("half.png");
+    Texture2D* read = cache->addImage("half again.png");
+    EXPECT_EQ(ahead->getContentSize(), Size(40, 30));
+    while (ahead->isDecodePending()) cache->decodeAheadRows(8);
+    const std::vector<uint8_t>& px = read->getPixels();  // the other on first read
+    cache->setDecodeAhead(false);
+    ASSERT_EQ(asserts.size(), 2u);
+    EXPECT_NE(asserts[0].find("\"half.png\" does not decode"), std::string::npos) << asserts[0];
+    EXPECT_NE(asserts[1].find("\"half again.png\" does not decode"), std::string::npos) << asserts[1];
+    EXPECT_EQ(Texture2D::createPlaceholder(40, 30)->getPixels().size(), 40u * 30 * 4);
+    for (Texture2D* t : {ahead, read}) {
+        const std::vector<uint8_t>& p = t == read ? px : t->getPixels();
+        ASSERT_EQ(p.size(), 40u * 30 * 4);
+        EXPECT_EQ((std::vector<uint8_t>(p.begin(), p.begin() + 4)), (std::vector<uint8_t>{255, 0, 255, 255}));
+        const size_t blackAt = 8 * 4;  // the next square along the top row
+        EXPECT_EQ((std::vector<uint8_t>(p.begin() + blackAt, p.begin() + blackAt + 4)), (std::vector<uint8_t>{0, 0, 0, 255}));
+    }
 }
 
 TEST_F(PictureTest, MissingOrBrokenPicturesShowThePlaceholderAndAreReportedOnce) {

@@ -167,3 +167,36 @@ TEST_F(AudioTest, FinishedOneShotsAreForgottenButLoopsAndPlayingEffectsAreNot) {
     EXPECT_EQ(rec->calls()[0].kind, RecordingAudioBackend::CallKind::StopEffect);
     EXPECT_EQ(rec->loopingCount(), 0u);
 }
+
+TEST_F(AudioTest, TheRecorderStaysBoundedOverALongRunAndKeepsTheLatest) {
+    // Nobody finishes one-shots here, as in a headless run of many virtual hours.
+    constexpr size_t kept = RecordingAudioBackend::kKeptCalls, shots = RecordingAudioBackend::kMaxOneShots;
+    const unsigned loop = audio->playEffect("loop water.mp3", true);
+    std::vector<unsigned> ids;
+    size_t mostCalls = 0, mostTracked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        ids.push_back(audio->playEffect("click.mp3"));
+        mostCalls = std::max(mostCalls, rec->calls().size());
+        mostTracked = std::max(mostTracked, audio->trackedEffectCount());
+    }
+    EXPECT_LE(mostCalls, 2 * kept);
+    EXPECT_LT(mostTracked, 4 * shots);
+    EXPECT_EQ(rec->playingCount(), shots + 1) << "the latest one-shots and the loop";
+    EXPECT_EQ(rec->loopingCount(), 1u);
+    EXPECT_TRUE(audio->isEffectPlaying(loop)) << "a loop plays until it is stopped";
+    EXPECT_TRUE(audio->isEffectPlaying(ids.back()));
+    EXPECT_TRUE(audio->isEffectPlaying(ids[ids.size() - shots]));
+    EXPECT_FALSE(audio->isEffectPlaying(ids[ids.size() - shots - 1])) << "the oldest one-shot goes first";
+
+    // The calls kept are the latest, in order, with nothing missing between them.
+    const auto& calls = rec->calls();
+    ASSERT_GE(calls.size(), kept);
+    EXPECT_EQ(calls.back().id, 20001u) << "the recorder numbers from 1, the loop first";
+    for (size_t i = 1; i < calls.size(); ++i) ASSERT_EQ(calls[i].id, calls[i - 1].id + 1) << i;
+
+    // A stop of a one-shot that aged out is harmless; a stop of a live one is recorded.
+    audio->stopEffect(ids[0]);
+    audio->stopEffect(ids.back());
+    EXPECT_EQ(rec->calls().back().kind, RecordingAudioBackend::CallKind::StopEffect);
+    EXPECT_EQ(rec->playingCount(), shots);
+}

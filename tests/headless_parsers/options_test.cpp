@@ -77,6 +77,14 @@ TEST(Options, EveryOptionIsAcceptedAndLandsInTheStruct) {
     ASSERT_TRUE(w.ok()) << w.error;
     EXPECT_EQ(w.options.window, (PixelSize{800, 600}));
     EXPECT_TRUE(w.options.fullscreen);
+    EXPECT_EQ(w.options.renderer, "auto");
+    EXPECT_EQ(w.options.frameStats, "");
+    for (const char* choice : {"auto", "gpu", "software"}) {
+        w = parseOptions(words(std::string("--renderer ") + choice + " --frame-stats out/frames.txt"));
+        ASSERT_TRUE(w.ok()) << w.error;
+        EXPECT_EQ(w.options.renderer, choice);
+        EXPECT_EQ(w.options.frameStats, "out/frames.txt");
+    }
 }
 
 TEST(Options, DefaultsAndTheTrackingIdFromTheEnvironment) {
@@ -101,7 +109,7 @@ TEST(Options, HelpAndVersionAnswerAtOnce) {
     const std::string help = platform::helpText();
     for (const char* opt : {"--assets", "--data", "--fresh", "--set", "--lang", "--seed", "--frame-size", "--scene",
                             "--tracking-id", "--window", "--fullscreen", "--headless", "--dt", "--script", "--trace",
-                            "--trace-anim", "--until", "--screenshot-dir", "--help", "--version"}) {
+                            "--trace-anim", "--until", "--screenshot-dir", "--renderer", "--frame-stats", "--help", "--version"}) {
         EXPECT_NE(help.find(std::string(opt) + " "), std::string::npos) << opt;
     }
     EXPECT_EQ(platform::versionText("0.1.0"), "wardlebee 0.1.0\n");
@@ -153,6 +161,11 @@ TEST(Options, BadInputGivesOneLineNamingTheOption) {
         {"--screenshot-dir out", "wardlebee: --screenshot-dir: only with --headless"},
         {"--headless --window 800x600", "wardlebee: --window: only for the desktop window, not with --headless"},
         {"--fullscreen --headless", "wardlebee: --fullscreen: only for the desktop window, not with --headless"},
+        {"--renderer opengl", "wardlebee: --renderer: expected auto, gpu or software, got 'opengl'"},
+        {"--renderer", "wardlebee: --renderer: missing value auto|gpu|software"},
+        {"--headless --renderer software", "wardlebee: --renderer: only for the desktop window, not with --headless"},
+        {"--frame-stats=", "wardlebee: --frame-stats: expected a file name"},
+        {"--headless --frame-stats f.txt", "wardlebee: --frame-stats: only for the desktop window, not with --headless"},
     };
     for (const auto& c : cases) {
         auto r = parseOptions(words(c.args));

@@ -11,6 +11,7 @@
 #include "engine/base/trace.h"
 #include "engine/render/render_texture.h"
 #include "engine/services/file_utils.h"
+#include "engine/services/write_behind.h"
 #include "engine/sprites/sprite.h"
 #include "render_fixtures.h"
 
@@ -213,4 +214,51 @@ TEST(RenderTexture, FailedSaveLogsAndLeavesTheCanvas) {
     setLogSink({});
     EXPECT_FALSE(lines.empty());
     EXPECT_EQ(canvasPixel(rt, 1, 1)[1], 255);
+}
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Saved behind the frame (the window's way): the canvas as it stood when asked, the same
+// bytes as a save in place, traced when handed back, and `done` once, after the line.
+TEST(RenderTexture, SavesBehindTheFrameTheSameFileAsInPlace) {
+    TempDir dir;
+    FileUtils::getInstance()->setWritablePath(dir.str());
+    RenderTexture* rt = RenderTexture::create(64, 48);
+    rt->clear(0.2f, 0.5f, 0.9f, 1);
+    RefPtr<Sprite> top = stamp(solid(20, 10, kRed), {30, 20}, BlendMode::Normal);
+    rt->begin();
+    rt->drawNode(top.get());
+    rt->end();
+    ASSERT_TRUE(rt->saveToFile("in place.png"));
+
+    std::vector<std::string> trace, lines;
+    trace::setWriter([&](const std::string& line) { trace.push_back(line); });
+    setLogSink([&](LogKind, const std::string& l) { lines.push_back(l); });
+    auto* behind = WriteBehind::getInstance();
+    behind->setEnabled(true);
+    std::vector<bool> done;
+    rt->saveToFile("Image_Save.png", [&](bool ok) {
+        done.push_back(ok);
+        EXPECT_FALSE(trace.empty());
+    });
+    rt->clear(0, 0, 0, 1);  // changed at once after asking: the file keeps the earlier canvas
+    behind->finishAll();
+    // A name that leaves the data folder fails and says so.
+    rt->saveToFile("../Image_Save.png", [&](bool ok) { done.push_back(ok); });
+    behind->finishAll();
+    behind->setEnabled(false);
+    trace::setWriter({});
+    setLogSink({});
+
+    EXPECT_EQ(done, (std::vector<bool>{true, false}));
+    EXPECT_EQ(readBytes(dir.str() + "/Image_Save.png"), readBytes(dir.str() + "/in place.png"));
+    // As a save in place reports it: the file folder's line, then the canvas's.
+    EXPECT_EQ(trace, (std::vector<std::string>{
+                         R"({"t":0.000,"ev":"file_written","path":"Image_Save.png"})",
+                         R"({"t":0.000,"ev":"log","text":"not writing \"../Image_Save.png\": names must stay inside the data folder"})",
+                         R"({"t":0.000,"ev":"log","text":"RenderTexture: cannot write \"../Image_Save.png\" to the writable folder"})"}));
+    EXPECT_EQ(lines.size(), 2u);
 }

@@ -156,30 +156,92 @@ TEST(Window, OpensDrawsScreenshotsAndQuits) {
 // window uploads them again, tells the game once, and goes on drawing the same scene.
 TEST(Window, ALostDrawingDeviceIsMadeGoodAndReported) {
     REQUIRE_DISPLAY();
-    Director::getInstance()->reset();
-    desktop::DesktopConfig cfg = showcaseWindow(320, 240, 0.6, "reset");
-    int recreated = 0, frames = 0;
-    cfg.onSurfaceRecreated = [&](int w, int h) {
-        ++recreated;
-        EXPECT_EQ(w, 320);
-        EXPECT_EQ(h, 240);
-    };
-    cfg.onFrame = [&](double) {
-        if (++frames == 5) {
-            SDL_Event e{};
-            e.type = SDL_RENDER_DEVICE_RESET;
-            SDL_PushEvent(&e);
+    for (auto choice : {desktop::RendererChoice::Gpu, desktop::RendererChoice::Software}) {
+        SCOPED_TRACE(choice == desktop::RendererChoice::Gpu ? "gpu" : "software");
+        Director::getInstance()->reset();
+        desktop::DesktopConfig cfg = showcaseWindow(320, 240, 0.6, "reset");
+        cfg.renderer = choice;
+        int recreated = 0, frames = 0;
+        cfg.onSurfaceRecreated = [&](int w, int h) {
+            ++recreated;
+            EXPECT_EQ(w, 320);
+            EXPECT_EQ(h, 240);
+        };
+        cfg.onFrame = [&](double) {
+            if (++frames == 5) {
+                SDL_Event e{};
+                e.type = SDL_RENDER_DEVICE_RESET;
+                SDL_PushEvent(&e);
+            }
+            return true;
+        };
+        desktop::DesktopRunStats stats;
+        ASSERT_EQ(desktop::runDesktopWindow(cfg, &stats), 0);
+        Director::getInstance()->reset();
+        EXPECT_EQ(recreated, 1);
+        ASSERT_TRUE(stats.screenshotWritten);
+        const Image img = takeShot(cfg.screenshotPath);
+        EXPECT_EQ(img.width, 320);
+        EXPECT_TRUE(notBlank(img));
+    }
+}
+
+// Both ways of drawing show the scene, and every frame shown has its line in the
+// frame-stats file.
+TEST(Window, EachDrawingPathShowsTheSceneAndWritesItsFrameStats) {
+    REQUIRE_DISPLAY();
+    RefPtr<Scene> scene = render_scenes::showcaseScene();
+    DrawList list;
+    scene->visit(list, AffineTransform::identity(), 1.0f);
+    auto soft = SdlRenderer::createSoftware(320, 240);
+    soft->render(list);
+    Image headless;
+    ASSERT_TRUE(soft->readPixels(headless));
+
+    desktop::RendererChoice parsed{};
+    EXPECT_FALSE(desktop::parseRendererChoice("opengl", parsed));
+    for (const char* name : {"gpu", "software"}) {
+        SCOPED_TRACE(name);
+        desktop::RendererChoice choice{};
+        ASSERT_TRUE(desktop::parseRendererChoice(name, choice));
+        const bool software = std::string(name) == "software";
+        EXPECT_EQ(choice, software ? desktop::RendererChoice::Software : desktop::RendererChoice::Gpu);
+        Director::getInstance()->reset();
+        desktop::DesktopConfig cfg = showcaseWindow(320, 240, 0.5, name);
+        cfg.renderer = choice;
+        cfg.frameStatsPath = cfg.screenshotPath + ".frames";
+        desktop::DesktopRunStats stats;
+        ASSERT_EQ(desktop::runDesktopWindow(cfg, &stats), 0);
+        Director::getInstance()->reset();
+        EXPECT_EQ(stats.software, software);
+        ASSERT_TRUE(stats.screenshotWritten);
+        const Image shot = takeShot(cfg.screenshotPath);
+        // The scene moves a little in half a second; the picture stays.
+        const Diff d = compare(headless, shot, 24);
+        EXPECT_LT(d.mean, 3.0);
+        EXPECT_GT(d.within, 0.95);
+
+        std::ifstream in(cfg.frameStatsPath);
+        std::string header;
+        std::getline(in, header);
+        EXPECT_EQ(header, "frame work_ms present_ms period_ms");
+        int lines = 0;
+        for (std::string line; std::getline(in, line); ++lines) {
+            int frame = -1;
+            double work = -1, present = -1, period = -1;
+            char extra = 0;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%d %lf %lf %lf %c", &frame, &work, &present, &period, &extra), 4) << line;
+            EXPECT_EQ(frame, lines);
+            EXPECT_GE(work, 0);
+            EXPECT_GE(present, 0);
+            if (frame == 0) EXPECT_EQ(period, 0) << "no frame shown before the first";
+            else EXPECT_GT(period, 0);
         }
-        return true;
-    };
-    desktop::DesktopRunStats stats;
-    ASSERT_EQ(desktop::runDesktopWindow(cfg, &stats), 0);
-    Director::getInstance()->reset();
-    EXPECT_EQ(recreated, 1);
-    ASSERT_TRUE(stats.screenshotWritten);
-    const Image img = takeShot(cfg.screenshotPath);
-    EXPECT_EQ(img.width, 320);
-    EXPECT_TRUE(notBlank(img));
+        EXPECT_EQ(lines, stats.frames);
+        EXPECT_GT(lines, 5);
+        EXPECT_LE(stats.framesOverBudget, stats.frames);
+        std::filesystem::remove(cfg.frameStatsPath);
+    }
 }
 
 // The whole game in its window: set WARDLEBEE_GAME_EXE to the `wardlebee` executable.
@@ -192,13 +254,18 @@ TEST(GameWindow, OpensRendersScreenshotsAndQuits) {
     std::filesystem::create_directories(dir);
     const std::string shot = (dir / "window.png").string();
     const std::string cmd = "WARDLEBEE_QUIT_AFTER=3 WARDLEBEE_WINDOW_SCREENSHOT='" + shot + "' SDL_AUDIODRIVER=dummy '" +
-                            exe + "' --window 640x480 --fresh --data '" + (dir / "data").string() + "'";
+                            exe + "' --window 640x480 --fresh --data '" + (dir / "data").string() + "' --renderer software --frame-stats '" +
+                            (dir / "frames.txt").string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream in(shot, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Image img;
     ASSERT_TRUE(decodePng(bytes.data(), bytes.size(), img.width, img.height, img.rgba)) << "no screenshot";
     EXPECT_TRUE(notBlank(img));
+    std::ifstream frames(dir / "frames.txt");
+    std::string header;
+    std::getline(frames, header);
+    EXPECT_EQ(header, "frame work_ms present_ms period_ms") << "--frame-stats reaches the window";
     std::filesystem::remove_all(dir);
 }
 

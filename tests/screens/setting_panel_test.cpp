@@ -6,6 +6,7 @@
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/input/menu.h"
+#include "engine/services/write_behind.h"
 #include "engine/sprites/sprite.h"
 #include "screen_harness.h"
 #include "screens/setting_panel.h"
@@ -146,6 +147,26 @@ TEST_F(PanelTest, ShareWritesThePictureThenAsksTheHostAndPausesTwoSeconds) {
     EXPECT_TRUE(panel->button(5)->isEnabled());
     tap(kStack);
     EXPECT_EQ(taps(), before + 1);
+}
+
+// The window writes behind its frames: the tap's frame only hands the picture over, and the
+// host is asked once the file is there.
+TEST_F(PanelTest, ShareWrittenBehindTheFrameAsksTheHostOnlyOnceTheFileIsThere) {
+    build();
+    panel->OpenSettingPanel();
+    runFor(0.6);
+    auto* behind = eng::WriteBehind::getInstance();
+    behind->setEnabled(true);
+    tap(openSpot(5));
+    EXPECT_LT(indexOf("host", "call", "SaveImageAndroidJNI"), 0) << "asked before the picture is written";
+    EXPECT_FALSE(panel->button(5)->isEnabled());
+    behind->finishAll();
+    behind->setEnabled(false);
+    const int written = indexOf("file_written", "path", "Image_Save.png");
+    const int asked = indexOf("host", "call", "SaveImageAndroidJNI");
+    ASSERT_GE(written, 0);
+    EXPECT_GT(asked, written);
+    EXPECT_TRUE(std::filesystem::exists(root / "data" / "Image_Save.png"));
 }
 
 TEST_F(PanelTest, ShareCapturesTheActivityUnsqueezedAndWithoutThePanel) {
