@@ -212,6 +212,7 @@ TEST_F(FrameTest, HintFormsFollowTheirTimings) {
             EXPECT_EQ(a->hintHand->isVisible(), s.visible);
             if (s.scale) {
                 EXPECT_NEAR(a->hintHand->getScaleX(), *s.scale, 1e-4);
+                EXPECT_NEAR(a->hintHand->getScaleY(), *s.scale, 1e-4);
             }
         }
         TearDown();
