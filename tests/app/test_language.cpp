@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <sstream>
 #include <unistd.h>
 
 #include <filesystem>
@@ -62,6 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"a longer tag is not a code", false, -1, "de-DE", 13}));
 
 TEST(LanguageTable, InterfaceLanguagesPointAtTheirCodes) {
+    // The whole code table, in its order: a language id is the position of its code.
+    const char* kCodes =
+        "ad af ar be bg bn bs ca cs da de el em en eo es et fa fi fr he hi hr hu id it ja ka "
+        "kn ko lt lv mk mr nl no pa pl pt px ro ru sk sl sq sr sv ta te th tr uk ur vi zh";
+    std::istringstream codes(kCodes);
+    int id = 0;
+    for (std::string code; codes >> code; ++id) EXPECT_EQ(languageIndexForCode(code), id) << code;
+    EXPECT_EQ(id, 55);
+
     for (const InterfaceLanguage& l : kInterfaceLanguages) {
         EXPECT_EQ(languageIndexForCode(l.code), l.languageId) << l.code;
     }
@@ -157,6 +168,11 @@ TEST_F(LocalizedTextTest, LooksUpTheCurrentLanguageAtEachCall) {
     eng::SettingsStore::getInstance()->setIntegerForKey(kKeyMyMultiLanguageID, 19);
     EXPECT_STREQ(OrvikMultiLanguageString("PLAY"), "play-19");
     EXPECT_EQ(LanguageID, 19);
+    // The first and the last language of the table have their texts too.
+    for (int id : {0, 54}) {
+        eng::SettingsStore::getInstance()->setIntegerForKey(kKeyMyMultiLanguageID, id);
+        EXPECT_EQ(OrvikMultiLanguageString("PLAY"), "play-" + std::to_string(id));
+    }
     EXPECT_TRUE(logs_.empty());
 }
 

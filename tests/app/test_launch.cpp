@@ -84,6 +84,9 @@ TEST_F(LaunchTest, StepsReachTheTraceInOrder) {
     ASSERT_TRUE(app_.applicationDidFinishLaunching());
     const std::vector<std::string> steps = {
         R"("call":"setTrackerWithTrackingId")",
+        // The skeleton registry is reset before the music starts.
+        R"("ev":"setting","key":"SpineIndex","value":1)",
+        R"("ev":"setting","key":"SpineResetData","value":1000)",
         R"("ev":"music","file":"MAIN SCREEN.mp3","loop":true)",
         R"("ev":"music_volume","v":0)",
         R"("call":"call_multilang","args":["10"])",
@@ -96,6 +99,25 @@ TEST_F(LaunchTest, StepsReachTheTraceInOrder) {
         EXPECT_GE(at, previous) << step;
         previous = at;
     }
+}
+
+// Each new surface resizes the frame, the first one launching the game; a surface that
+// reports no size (a zero or negative side) leaves the frame as it was.
+TEST_F(LaunchTest, EachSurfaceWithASizeResizesTheFrame) {
+    auto* director = eng::Director::getInstance();
+    rendererInit(800, 600);  // launches, unless an earlier test of this process already did
+    ASSERT_NE(AppDelegate::getInstance(), nullptr);
+    EXPECT_EQ(director->getFrameSize(), eng::Size(800, 600));
+    struct Row { int w, h; eng::Size frame; };
+    const Row rows[] = {
+        {0, 0, {800, 600}}, {0, 500, {800, 600}}, {500, 0, {800, 600}}, {-1, 500, {800, 600}},
+        {1, 1, {1, 1}},     {1280, 720, {1280, 720}},
+    };
+    for (const Row& r : rows) {
+        rendererInit(r.w, r.h);
+        EXPECT_EQ(director->getFrameSize(), r.frame) << r.w << " x " << r.h;
+    }
+    EXPECT_EQ(director->getWinSize(), eng::Size(1024, 768));
 }
 
 TEST_F(LaunchTest, AFirstSceneThatCannotBeMadeStillLeavesASceneRunning) {

@@ -95,6 +95,15 @@ TEST(DrinkTimeline, OneHoldFromTheStartCoolsTheDrinkAndOpensThePopup) {
     EXPECT_NEAR(approving[0]->t, ready, 1e-3);
     EXPECT_TRUE(soundsOf(r, kCorrecting).empty());
 
+    // The side panda starts to blow with the press and keeps blowing until the drink is ready.
+    const TraceLine* bow1 = anim(r, "pandaSide", "Bow fishing_1");
+    const TraceLine* bow2 = anim(r, "pandaSide", "Bow fishing_2");
+    ASSERT_NE(bow1, nullptr);
+    ASSERT_NE(bow2, nullptr);
+    EXPECT_NEAR(bow1->t, 0.5, kSlack);
+    EXPECT_GT(bow2->t, bow1->t);
+    EXPECT_LT(bow2->t, ready);
+
     // The face: hot while the heat is above 75, then hotter, then the happy run from 45 on.
     const TraceLine* hot2 = anim(r, "pandaFace", "Hot_2");
     const TraceLine* smile = anim(r, "pandaFace", "Smile");

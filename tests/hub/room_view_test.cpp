@@ -2,15 +2,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/actions/actions.h"
 #include "engine/input/menu.h"
 #include "engine/particles/particle_system.h"
 #include "engine/sprites/sprite.h"
 #include "hub/room_view.h"
+#include "skeleton/animation.h"
+#include "skeleton/animation_state.h"
+#include "skeleton/skeleton_animation.h"
 #include "hub/routes.h"
+#include "screens/activity_frame.h"
 #include "tests/hub/route_index.h"
 #include "screens/language_selection.h"
 #include "tests/hub/hub_harness.h"
@@ -94,6 +105,187 @@ TEST(RoomViewRoutes, EveryTargetFromEverySpotOpensItsActivityAtTheRouteTime) {
         const double startedAt = tappedAt + hubtest::kDt;
         EXPECT_GE(c.at - startedAt, open - 1e-3);
         EXPECT_LE(c.at - startedAt, open + 2 * hubtest::kDt + 1e-3);
+    }
+}
+
+namespace {
+
+// One view's state, written out: shown or hidden, its z-order, "mirrored" for a negative X
+// scale, where it stands (the hidden views' places show the timing of their own sequences), then what tracks 0 (the route's own steps) and 1 (the set-up's walk) play, with
+// "loop" where the entry loops.
+std::string track(const skel::SkeletonAnimation* v, int n) {
+    const skel::TrackEntry* e = v->getCurrent(n);
+    if (!e || !e->getAnimation()) return "-";
+    return e->getAnimation()->getName() + (e->getLoop() ? " loop" : "");
+}
+
+std::string describe(const skel::SkeletonAnimation* v) {
+    char at[40];
+    std::snprintf(at, sizeof at, " at %.0f,%.0f", static_cast<double>(v->getPositionX()),
+                  static_cast<double>(v->getPositionY()));
+    return std::string(v->isVisible() ? "shown" : "hidden") + " z" + std::to_string(v->getLocalZOrder()) +
+           (v->getScaleX() < 0 ? " mirrored" : "") + at + " [" + track(v, 0) + "] [" + track(v, 1) + "]";
+}
+
+}  // namespace
+
+// Track 0 holds what the route's steps (or the hub's own idles before them) play; track 1 the
+// walk of the set-up.
+const std::map<int, std::string> kLeftAtOpening = {
+        {1, "front shown z8 at 185,280 [Drop_To_Stair] [-], back hidden z8 at 201,464 [-] [Stair_up_Quick loop], side hidden z8 at 184,277 [Walk_EB loop] [-]"},
+        {2, "front hidden z8 at 100,85 [-] [Stair_Down_Quick loop], back hidden z8 at 184,277 [Stair_up_Quick loop] [-], side shown z8 at 50,85 [Idle_EB] [-]"},
+        {3, "front shown z8 at 200,110 [Bottle_Eating] [-], back hidden z8 at 184,277 [Stair_up_Quick loop] [-], side hidden z8 at 184,277 [Walk_EB loop] [-]"},
+        {4, "front shown z8 at 350,290 [Vertigo_Drop_Down loop] [-], back hidden z8 at 184,277 [Stair_up_Quick loop] [-], side hidden z8 at 346,290 [Impinge] [-]"},
+        {5, "front shown z5 at 525,290 [Hand_Burn] [-], back hidden z8 at 184,277 [Stair_up_Quick loop] [-], side hidden z8 at 525,290 [-] [Walk_EB loop]"},
+        {6, "front hidden z8 at 880,150 [-] [Stair_Down_Quick loop], back hidden z8 at 184,277 [Stair_up_Quick loop] [-], side shown z5 mirrored at 1400,200 [Slide] [-]"},
+        {7, "front shown z8 at 201,460 [-] [Stair_Down_Quick loop], back hidden z8 at 201,464 [-] [Stair_up_Quick loop], side hidden z8 at 250,280 [-] [Walk_EB loop]"},
+        {8, "front hidden z8 at 100,85 [-] [Stair_Down_Quick loop], back hidden z8 at 850,290 [-] [Stair_up_Quick loop], side shown z8 at 50,85 [Idle_EB] [-]"},
+        {9, "front shown z5 at 525,290 [Hand_Burn] [-], back hidden z8 at 850,290 [-] [Stair_up_Quick loop], side hidden z8 at 500,290 [-] [Walk_EB loop]"},
+        {10, "front shown z8 at 760,290 [Vertigo_Drop_Down loop] [-], back hidden z8 at 850,290 [-] [Stair_up_Quick loop], side hidden z8 at 804,290 [Impinge] [-]"},
+        {11, "front shown z9 at 350,20 [Bottle_Eating] [-], back hidden z8 at 1350,200 [Stair_up_Quick loop] [-], side hidden z8 at 350,20 [-] [Walk_EB loop]"},
+        {12, "front shown z8 at 201,460 [-] [Stair_Down_Quick loop], back hidden z8 at 201,464 [-] [Stair_up_Quick loop], side hidden z8 at 250,280 [-] [Walk_EB loop]"},
+        {13, "front hidden z8 at 100,85 [-] [Stair_Down_Quick loop], back hidden z8 at 850,290 [-] [Stair_up_Quick loop], side shown z8 at 50,85 [Idle_EB] [-]"},
+        {14, "front shown z8 at 525,290 [Hand_Burn] [-], back hidden z8 at 850,290 [-] [Stair_up_Quick loop], side hidden z8 at 500,290 [-] [Walk_EB loop]"},
+        {15, "front shown z8 at 760,290 [Vertigo_Drop_Down loop] [-], back hidden z8 at 850,290 [-] [Stair_up_Quick loop], side hidden z8 at 804,290 [Impinge] [-]"},
+        {16, "front hidden z8 at 550,25 [Idle_EB] [-], back hidden z8 at 900,150 [-] [Stair_up_Quick loop], side shown z5 mirrored at 1400,170 [Slide] [-]"},
+        {17, "front shown z9 at 200,110 [Bottle_Eating] [-], back hidden z8 at 150,110 [-] [Stair_up_Quick loop], side hidden z8 at 150,30 [-] [Walk_EB loop]"},
+        {18, "front shown z8 at 185,280 [Drop_To_Stair] [-], back hidden z8 at 201,464 [-] [Stair_up_Quick loop], side hidden z8 at 200,110 [Walk_EB loop] [-]"},
+        {19, "front hidden z8 at 200,110 [Idle_EB] [-], back hidden z8 at 200,110 [Stair_up_Quick loop] [-], side shown z8 at 50,85 [Idle_EB] [-]"},
+        {20, "front shown z8 at 350,290 [Vertigo_Drop_Down loop] [-], back hidden z8 at 185,280 [-] [Stair_up_Quick loop], side hidden z8 at 346,290 [Impinge] [-]"},
+        {21, "front shown z5 at 525,290 [Hand_Burn] [-], back hidden z8 at 185,280 [-] [Stair_up_Quick loop], side hidden z8 at 525,290 [-] [Walk_EB loop]"},
+        {22, "front hidden z8 at 880,150 [-] [Stair_Down_Quick loop], back hidden z8 at 185,280 [-] [Stair_up_Quick loop], side shown z5 mirrored at 1400,200 [Slide] [-]"},
+        {23, "front shown z8 at 185,280 [Drop_To_Stair] [-], back hidden z8 at 201,464 [-] [Stair_up_Quick loop], side hidden z8 at 185,280 [-] [Walk_EB loop]"},
+        {24, "front hidden z8 at 100,85 [-] [Stair_Down_Quick loop], back hidden z8 at 525,290 [Stair_up_Quick loop] [-], side shown z8 at 50,85 [Idle_EB] [-]"},
+        {25, "front shown z8 at 200,110 [Bottle_Eating] [-], back hidden z8 at 525,290 [Stair_up_Quick loop] [-], side hidden z8 at 185,280 [-] [Walk_EB loop]"},
+        {26, "front shown z8 at 350,290 [Vertigo_Drop_Down loop] [-], back hidden z8 at 525,290 [Stair_up_Quick loop] [-], side hidden z8 at 346,290 [Impinge] [-]"},
+        {27, "front hidden z8 at 850,150 [-] [Stair_Down_Quick loop], back hidden z8 at 525,290 [Stair_up_Quick loop] [-], side shown z8 mirrored at 1400,200 [Slide] [-]"},
+        {28, "front shown z8 at 200,110 [Bottle_Eating] [-], back hidden z8 at 200,110 [Stair_up_Quick loop] [-], side hidden z8 at 200,110 [Walk_EB loop] [-]"},
+        {29, "front shown z8 at 525,290 [Hand_Burn] [-], back hidden z8 at 525,290 [Stair_up_Quick loop] [-], side hidden z8 at 525,290 [Walk_EB loop] [-]"},
+        {30, "front hidden z8 at 1350,200 [Idle] [-], back hidden z8 at 1350,200 [Stair_up_Quick loop] [-], side shown z8 at 1350,200 [Slide] [-]"},
+};
+
+// What each route leaves on the stage in the frame it opens its activity: which view shows,
+// the z-orders (a show puts every view back at 8, so only the steps after the last show
+// count), which way each view faces and what each plays on track 1, looping or not. Through
+// every frame of the walk no view flips vertically and nothing plays on track 0.
+TEST(RoomViewRoutes, EachRouteLeavesTheViewsAsListedWhenItOpens) {
+    std::map<int, std::string> seen;
+    for (const walk::Route& route : walk::allRoutes()) {
+        SCOPED_TRACE("route " + std::to_string(route.number));
+        Hub h;
+        RoomView* hub = startAtSpot(h, route.fromSpot);
+        if (route.target == walk::Target::Puddle) hub->roomLayer->setPositionX(-600);
+        const size_t changesBefore = h.changes.size();
+        h.tap(h.onScreen(targetPoint(*hub, route.target)));
+        const double end = h.now() + routeindex::opensAfter(routeindex::row(route.number), fixtureLength) + 0.2;
+        while (h.changes.size() == changesBefore && h.now() < end) {
+            h.frame();
+            for (const skel::SkeletonAnimation* v : {hub->frontPanda, hub->backPanda, hub->sidePanda}) {
+                EXPECT_GT(v->getScaleY(), 0) << v->getName();
+            }
+        }
+        ASSERT_EQ(h.changes.size(), changesBefore + 1);
+        seen[route.number] = "front " + describe(hub->frontPanda) + ", back " + describe(hub->backPanda) +
+                             ", side " + describe(hub->sidePanda);
+    }
+    for (const auto& [n, expected] : kLeftAtOpening) {
+        EXPECT_EQ(seen[n], expected) << "route " << n;
+    }
+}
+
+namespace {
+
+// What a node shows in one frame: visible or not, z-order, the signs of its scales and, for a
+// skeleton, what tracks 0 and 1 play.
+std::string stageState(const eng::Node* n, const skel::SkeletonAnimation* v) {
+    std::string s = std::string(n->isVisible() ? "shown" : "hidden") + " z" + std::to_string(n->getLocalZOrder()) +
+                    (n->getScaleX() < 0 ? " -x" : "") + (n->getScaleY() < 0 ? " -y" : "");
+    if (v) s += " [" + track(v, 0) + "] [" + track(v, 1) + "]";
+    return s;
+}
+
+// Every change on the stage from the tap to the frame the activity opens, one line each:
+// the time since the tap, the node, and its new state; a jump of more than 20 units in one
+// frame is a placement and is written with where it lands.
+std::vector<std::string> stageEvents(const walk::Route& route) {
+    Hub h;
+    RoomView* hub = startAtSpot(h, route.fromSpot);
+    if (route.target == walk::Target::Puddle) hub->roomLayer->setPositionX(-600);
+    struct Watched {
+        const char* name;
+        eng::Node* node;
+        skel::SkeletonAnimation* skeleton;
+        std::string state;
+        Vec2 at;
+    };
+    std::vector<Watched> watched = {{"front", hub->frontPanda, hub->frontPanda, {}, {}},
+                                    {"back", hub->backPanda, hub->backPanda, {}, {}},
+                                    {"side", hub->sidePanda, hub->sidePanda, {}, {}},
+                                    {"bottle", hub->bottle, nullptr, {}, {}},
+                                    {"bottleShadow", hub->bottleShadow, nullptr, {}, {}}};
+    std::vector<std::string> out;
+    char line[200];
+    auto look = [&](double t, bool first) {
+        for (Watched& w : watched) {
+            const std::string state = stageState(w.node, w.skeleton);
+            const Vec2 at = w.node->getPosition();
+            if (first || state != w.state) {
+                std::snprintf(line, sizeof line, "%.3f %s %s", t, w.name, state.c_str());
+                out.push_back(line);
+            }
+            if (first || at.distance(w.at) > 20) {
+                std::snprintf(line, sizeof line, "%.3f %s at %.0f,%.0f", t, w.name, static_cast<double>(at.x),
+                              static_cast<double>(at.y));
+                out.push_back(line);
+            }
+            w.state = state;
+            w.at = at;
+        }
+    };
+    const size_t changesBefore = h.changes.size();
+    const double tappedAt = h.now();
+    look(0, true);
+    h.tap(h.onScreen(targetPoint(*hub, route.target)));
+    const double end = h.now() + routeindex::opensAfter(routeindex::row(route.number), fixtureLength) + 0.2;
+    while (h.changes.size() == changesBefore && h.now() < end) {
+        h.frame();
+        look(h.now() - tappedAt, false);
+    }
+    std::snprintf(line, sizeof line, "%.3f opens %s", h.now() - tappedAt,
+                  h.changes.size() > changesBefore ? h.changes.back().screen.c_str() : "nothing");
+    out.push_back(line);
+    return out;
+}
+
+}  // namespace
+
+// Frame by frame, every show, z-order, turn, animation and placement of the three views and
+// the bottle, for each route, against the recorded tests/hub/route_stages.txt. A difference
+// names the first line that changed; the run's own record is written beside the build for a
+// look (and, after a deliberate change of a route, to replace the recorded one).
+TEST(RoomViewRoutes, EachRoutePlaysItsRecordedStageEvents) {
+    const std::filesystem::path recorded = std::filesystem::path(__FILE__).parent_path() / "route_stages.txt";
+    std::string actual;
+    for (const walk::Route& route : walk::allRoutes()) {
+        actual += "route " + std::to_string(route.number) + "\n";
+        for (const std::string& l : stageEvents(route)) actual += "  " + l + "\n";
+    }
+    std::ofstream(std::filesystem::current_path() / "route_stages.actual.txt") << actual;
+    std::ifstream in(recorded);
+    ASSERT_TRUE(in) << recorded;
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (expected == actual) return;
+    std::istringstream a(actual), e(expected);
+    std::string al, el, route;
+    for (int n = 1;; ++n) {
+        const bool more = static_cast<bool>(std::getline(a, al)), moreExpected = static_cast<bool>(std::getline(e, el));
+        if (!more && !moreExpected) break;
+        if (al.rfind("route ", 0) == 0) route = al;
+        if (al != el) {
+            ADD_FAILURE() << "line " << n << " (" << route << "): expected \"" << el << "\", got \"" << al
+                          << "\"; the whole run is in " << (std::filesystem::current_path() / "route_stages.actual.txt");
+            break;
+        }
     }
 }
 
@@ -230,6 +422,26 @@ TEST(RoomViewReturn, SeveralKeysApplyEveryChangeAndTheLastSpotWins) {
     EXPECT_EQ(again->currentSpot, 1);
     EXPECT_TRUE(again->puddle->isVisible());
     EXPECT_EQ(again->tableSprite->getContentSize(), eng::Size(300, 220));
+}
+
+// The writing side: the key each activity's completion writes is one this hub consumes, and
+// it places the panda at that activity's spot. A key renamed on one side only fails here.
+TEST(RoomViewReturn, TheKeyEachActivityWritesIsConsumedAndPlacesThePanda) {
+    const std::map<std::string, int> spotAfter = {{"BathroomView", 2}, {"DrinkView", 5},       {"GoodView", 4},
+                                                  {"OutDoorViewChain", 3}, {"StairView", 1}, {"TableView", 1}};
+    std::set<std::string> writers;
+    for (const ActivityProfile& p : activityProfiles()) {
+        if (!p.completionKey) continue;
+        SCOPED_TRACE(p.className);
+        writers.insert(p.className);
+        ASSERT_TRUE(spotAfter.count(p.className));
+        Hub h;
+        h.setKey(p.completionKey);
+        RoomView* hub = h.start();
+        EXPECT_EQ(hub->currentSpot, spotAfter.at(p.className));
+        expectConsumed(h, p.completionKey);
+    }
+    EXPECT_EQ(writers.size(), spotAfter.size());
 }
 
 TEST(RoomViewTouch, DragsMoveTheRoomOnlyWithinItsBounds) {
@@ -449,9 +661,38 @@ TEST(RoomViewStart, OnlyTheFirstHubOfTheProcessPans) {
     EXPECT_EQ(hub->roomLayer->getNumberOfRunningActions(), 0u);
 }
 
+// The room's drawing order by z-order: behind the panda (0 and 5), the panda's views (8), in
+// front of them (9) and the bathroom door's upper half (10); within a z-order, creation order.
+// The hub's buttons sit above the room.
+TEST(RoomViewStart, TheRoomIsDrawnInItsLayers) {
+    Hub h;
+    RoomView* hub = h.start();
+    std::map<int, std::string> layers;
+    for (const eng::Node* c : hub->roomLayer->getChildren()) layers[c->getLocalZOrder()] += c->getName() + " ";
+    const std::map<int, std::string> expected = {
+        {0, "bathroomBackground leftSideBackground roomBackground tableSprite clock stairDoor stairsSparkle lamp "
+            "pandaFrame teddy tv mouseHouse tableSparkle "},
+        {5, "bottleShadow bottle bottleSparkle frontDoor frontDoorUpper doorSparkle bathroomDoor bathTap puddle "
+            "puddleSparkle bird "},
+        {8, "frontPanda backPanda sidePanda "},
+        {9, "leftChairShadow leftChair rightChairShadow rightChair roundTableShadow roundTable cake glassShadow "
+            "glassBack glassShape2 glassShape glassFront cupSteam glassSparkle ballShadow ball "},
+        {10, "bathroomDoorUpper "},
+    };
+    EXPECT_EQ(layers, expected);
+    EXPECT_EQ(hub->buttonMenu->getLocalZOrder(), 100);
+    EXPECT_EQ(hub->buttonMenu->getParent(), hub);
+    EXPECT_EQ(hub->roomLayer->getParent(), hub);
+    EXPECT_LT(hub->roomLayer->getLocalZOrder(), 100);
+}
+
 TEST(RoomViewStart, TouchAfter1sAndTheBackKeyAfter3s) {
     Hub h;
     RoomView* hub = h.start();
+    // Set-up tells the host first: the screen for analytics, then the promotion's button hidden.
+    const size_t screen = h.traceFind({"\"host\"", "sendScreen", "Wardlebee_RoomView"});
+    ASSERT_NE(screen, std::string::npos);
+    EXPECT_NE(h.traceFind({"\"host\"", "hideMore"}, screen + 1), std::string::npos);
     h.tap(hub->glassFront->getPosition());
     EXPECT_EQ(hub->currentRoute, 0);
     h.back();

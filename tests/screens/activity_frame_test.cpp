@@ -143,6 +143,8 @@ TEST_F(FrameTest, SqueezeAnimatesOncePerRequestKeepingTheTopEdge) {
         EXPECT_NEAR(a->convertToWorldSpace(Vec2(0, 768)).y, 768, 1e-3);
         EXPECT_LE(a->getNumberOfRunningActions(), 2u);  // the squeeze and the opening voice
         if (a->getScaleY() > 0.905f && a->getScaleY() < 0.995f) sawBetween = true;
+        // Linear over exactly half a second, 0.1 of the height in all.
+        EXPECT_NEAR(a->getScaleY(), 1.0 - 0.2 * (now() - start), 0.2 * screentest::kDt + 1e-4) << now() - start;
         frame();
     }
     EXPECT_TRUE(sawBetween);
@@ -220,11 +222,28 @@ TEST_F(FrameTest, HintFormsFollowTheirTimings) {
 }
 
 TEST_F(FrameTest, HandImageRotationAndHiding) {
-    BareActivity* chain = show(BareActivity::make("OutDoorViewChain"));
-    EXPECT_EQ(chain->hintHand->getTexture()->getName(), "Indication_Hand.png");
-    EXPECT_FLOAT_EQ(chain->hintHand->getRotation(), -30);
-    EXPECT_EQ(chain->hintHand->getLocalZOrder(), 1000);
-    EXPECT_EQ(chain->hintHand->getPosition(), Vec2(10000, 10000));
+    // Each activity's hand, whether it carries its own completion popup, and whether it has
+    // a panel of its own (all but the door chain, a stage over the door).
+    struct Hand { const char* activity; const char* image; float rotation; bool popup; bool panel; };
+    const Hand hands[] = {
+        {"BathroomView", "Indication_Hand.png", 0, true, true},
+        {"DrinkView", "RoundBlinkHand.png", 0, true, true},
+        {"GoodView", "RoundBlinkHand.png", 0, true, true},
+        {"OutDoorView", "RoundBlinkHand.png", 0, false, true},
+        {"OutDoorViewChain", "Indication_Hand.png", -30, true, false},
+        {"StairView", "Indication_Hand.png", 0, true, true},
+        {"TableView", "Indication_Hand.png", 0, true, true},
+    };
+    for (const Hand& h : hands) {
+        SCOPED_TRACE(h.activity);
+        BareActivity* a = show(BareActivity::make(h.activity));
+        EXPECT_EQ(a->levelCompleted != nullptr, h.popup);
+        EXPECT_EQ(a->settingPanel != nullptr, h.panel);
+        EXPECT_EQ(a->hintHand->getTexture()->getName(), h.image);
+        EXPECT_FLOAT_EQ(a->hintHand->getRotation(), h.rotation);
+        EXPECT_EQ(a->hintHand->getLocalZOrder(), 1000);
+        EXPECT_EQ(a->hintHand->getPosition(), Vec2(10000, 10000));
+    }
 
     BareActivity* stairs = show(BareActivity::make("StairView"));
     stairs->ShowTappedHint(Vec2(10, 10));

@@ -5,6 +5,9 @@
 #include "engine/sprites/sprite.h"
 #include "screen_harness.h"
 #include "screens/level_completed.h"
+#include "skeleton/animation.h"
+#include "skeleton/animation_state.h"
+#include "skeleton/skeleton_animation.h"
 
 namespace {
 
@@ -86,6 +89,25 @@ TEST_F(PopupTest, BuiltHiddenWithTheBurstStoppedAndTheHeartPulsing) {
     // The first pulse also stretches the heart by the button scale.
     EXPECT_NEAR(popup->heart->getScaleX(), 0.6f, 1e-4);
     EXPECT_NEAR(popup->heart->getScaleY(), 0.6f * 1.26f, 1e-4);
+    runFor(0.2);
+    EXPECT_NEAR(popup->heart->getScaleX(), 0.7f, 1e-4);
+    EXPECT_NEAR(popup->heart->getScaleY(), 0.7f * 1.26f, 1e-4);
+    runFor(0.3);
+    EXPECT_NEAR(popup->heart->getScaleX(), 0.6f, 1e-4);
+}
+
+// The panda in the popup keeps playing its finish idle on track 1 for as long as it shows.
+TEST_F(PopupTest, ThePandaLoopsItsFinishIdle) {
+    writeSkeleton("Panda_Front", {"Idle", "Finish_Idle"});
+    build();
+    const skel::TrackEntry* entry = popup->panda->getCurrent(1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->getAnimation()->getName(), "Finish_Idle");
+    EXPECT_TRUE(entry->getLoop());
+    EXPECT_EQ(popup->panda->getCurrent(0), nullptr);
+    runFor(3.0);  // three times its length
+    ASSERT_NE(popup->panda->getCurrent(1), nullptr);
+    EXPECT_EQ(popup->panda->getCurrent(1)->getAnimation()->getName(), "Finish_Idle");
 }
 
 }  // namespace

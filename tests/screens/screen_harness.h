@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +137,25 @@ protected:
         return layer;
     }
 
+
+    // A one-bone skeleton with the named animations (each 1 s) under the given file names.
+    void writeSkeleton(const std::string& stem, const std::vector<std::string>& animations) {
+        std::string json = R"({"skeleton":{"spine":"3.8.99"},"bones":[{"name":"root"}],"slots":[],)"
+                           R"("skins":[{"name":"default","attachments":{}}],"animations":{)";
+        for (size_t i = 0; i < animations.size(); ++i) {
+            json += (i ? "," : "") + ("\"" + animations[i] + "\"") +
+                    R"(:{"bones":{"root":{"rotate":[{"time":0,"angle":0},{"time":1,"angle":0}]}}})";
+        }
+        json += "}}";
+        std::ofstream(root / "assets" / (stem + ".json")) << json;
+        std::ofstream(root / "assets" / (stem + ".atlas")) << "\n" << stem << ".png\nsize: 2,2\nformat: RGBA8888\n"
+                                                           << "filter: Linear,Linear\nrepeat: none\n";
+        std::vector<uint8_t> png;
+        const uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+        eng::encodePng(white, 2, 2, true, png);
+        std::ofstream(root / "assets" / (stem + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
 
     // Trace lines of one kind, optionally with a string field of a given value.
     std::vector<TraceLine> lines(const std::string& ev, const char* key = nullptr, const std::string& value = {}) const {

@@ -62,6 +62,12 @@ TEST_F(PanelTest, AFreshPanelOffersOnlyTheToggleUntilASlideOutHasFinished) {
     EXPECT_TRUE(panel->isOpen());
     EXPECT_EQ(taps(), 1u);
     runFor(0.25);
+    // Half-way through, the back-out easing has carried every button past its spot.
+    for (int n = 2; n <= 5; ++n) {
+        const float span = openSpot(n).x - kStack.x;
+        EXPECT_GT(panel->button(n)->getPositionX(), openSpot(n).x + 0.05f * span) << n;
+        EXPECT_LT(panel->button(n)->getPositionX(), openSpot(n).x + 0.11f * span) << n;
+    }
     tap(openSpot(2));  // the house button is on its way there, not pressable yet
     EXPECT_EQ(taps(), 1u);
     EXPECT_TRUE(changes.empty());
@@ -87,8 +93,11 @@ TEST_F(PanelTest, ASecondToggleWithinTheSlideReversesItFromWhereTheButtonsAre) {
     // Back-in easing first pulls away a little; it never jumps home.
     EXPECT_GT(panel->button(5)->getPositionX(), midway - 0.2f * (midway - kStack.x));
     for (int n = 2; n <= 5; ++n) EXPECT_FALSE(panel->button(n)->isEnabled()) << n;
+    // A fifth of the way back it is still further out than where it turned.
+    runFor(0.1);
+    EXPECT_GT(panel->button(5)->getPositionX(), midway);
 
-    runFor(0.6);
+    runFor(0.5);
     for (int n = 2; n <= 5; ++n) {
         EXPECT_NEAR(panel->button(n)->getPositionX(), kStack.x, 1e-3) << n;
         EXPECT_FALSE(panel->button(n)->isEnabled()) << n;
@@ -126,7 +135,9 @@ TEST_F(PanelTest, ShareWritesThePictureThenAsksTheHostAndPausesTwoSeconds) {
     panel->OpenSettingPanel();
     runFor(0.6);
 
+    const size_t tapsBefore = taps();
     tap(openSpot(5));
+    EXPECT_EQ(taps(), tapsBefore + 1) << "the press sounds";
     const int written = indexOf("file_written", "path", "Image_Save.png");
     const int asked = indexOf("host", "call", "SaveImageAndroidJNI");
     ASSERT_GE(written, 0);
