@@ -21,6 +21,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/sprites/sprite.h"
 #include "hub/routes.h"
+#include "screens/activity_table.h"
 #include "screens/language_selection.h"
 #include "skeleton/skeleton_animation.h"
 
@@ -197,22 +198,6 @@ eng::Rect hitArea(const RoomView& hub, const TargetRow& row) {
     return {s->getPositionX() - 60, s->getPositionY() - 60, 120, 200};
 }
 
-// ---- activities ----------------------------------------------------------------------------
-
-// open_View's table: activity index to the class of its scene.
-struct ActivityRow {
-    int index;
-    const char* className;
-};
-constexpr std::array<ActivityRow, 6> kActivities = {{
-    {1, "StairView"},
-    {2, "OutDoorView"},
-    {3, "GoodView"},
-    {4, "TableView"},
-    {5, "DrinkView"},
-    {6, "BathroomView"},
-}};
-
 // ---- idle queues ---------------------------------------------------------------------------
 
 constexpr int kIdleQueueLength = 2001;
@@ -246,11 +231,11 @@ void hideFor(eng::Node* n, float seconds, bool showAgain) {
 
 // ---- completion keys -----------------------------------------------------------------------
 
+// What the hub itself does with an activity's completion key. The key, and the spot the panda
+// is put at, are the activity's row (screens/activity_table.h), which its completion writes by.
 struct RoomView::CompletionRow {
-    const char* key;
+    ActivityId activity;
     eng::ParticleSystem* RoomView::*sparkle;
-    int spot;  // 0: the panda is not moved
-    Vec2 position;
     void (RoomView::*change)();      // the room's further changes, before the panda is placed
     void (RoomView::*afterClear)();  // what starts once the key is cleared
 };
@@ -330,25 +315,27 @@ void RoomView::startMotherPandaScene() {
 void RoomView::consumeCompletionKeys() {
     // Tested in this order; with several keys true the last one decides the spot.
     static const CompletionRow kCompletionRows[] = {
-        {"FromTableView", &RoomView::tableSparkle, 0, {}, &RoomView::putClothOnTable, nullptr},
-        {"FromFoodView", &RoomView::bottleSparkle, 4, {200, 110}, nullptr, nullptr},
-        {"FromDrinkView", &RoomView::glassSparkle, 5, {525, 290}, &RoomView::startDrinkingScene, nullptr},
-        {"FromBathView", &RoomView::puddleSparkle, 2, {1350, 200}, &RoomView::showBathroom, nullptr},
-        {"FromStairView", &RoomView::stairsSparkle, 0, {}, nullptr, nullptr},
-        {"FromOutDoorView", &RoomView::doorSparkle, 3, {550, 25}, &RoomView::createMotherPanda,
+        {ActivityId::Table, &RoomView::tableSparkle, &RoomView::putClothOnTable, nullptr},
+        {ActivityId::Food, &RoomView::bottleSparkle, nullptr, nullptr},
+        {ActivityId::Drink, &RoomView::glassSparkle, &RoomView::startDrinkingScene, nullptr},
+        {ActivityId::Bathroom, &RoomView::puddleSparkle, &RoomView::showBathroom, nullptr},
+        {ActivityId::Stair, &RoomView::stairsSparkle, nullptr, nullptr},
+        // The door's key is written by its chain stage.
+        {ActivityId::OutDoorChain, &RoomView::doorSparkle, &RoomView::createMotherPanda,
          &RoomView::startMotherPandaScene},
     };
     eng::SettingsStore* store = eng::SettingsStore::getInstance();
     for (const CompletionRow& row : kCompletionRows) {
-        if (!store->getBoolForKey(row.key)) continue;
+        const ActivityProfile& activity = activityProfile(row.activity);
+        if (!activity.completionKey || !store->getBoolForKey(activity.completionKey)) continue;
         stopSparkle(this->*row.sparkle);
         if (row.change) (this->*row.change)();
-        if (row.spot != 0) {
+        if (const HubSpot& at = activity.hubSpot; at.spot != 0) {
             for (skel::SkeletonAnimation* v : {frontPanda, sidePanda, backPanda})
-                if (v) v->setPosition(row.position);
-            currentSpot = row.spot;
+                if (v) v->setPosition(at.position);
+            currentSpot = at.spot;
         }
-        store->setBoolForKey(row.key, false);
+        store->setBoolForKey(activity.completionKey, false);
         store->flush();
         if (row.afterClear) (this->*row.afterClear)();
     }
@@ -724,15 +711,12 @@ void RoomView::onKeyBackClicked() {
 
 void RoomView::open_View(eng::Integer* activity) {
     if (leaving_ || openedActivity_ || chooserIsNavigating()) return;
-    const int index = activity ? activity->getValue() : 0;
-    for (const ActivityRow& row : kActivities) {
-        if (row.index != index) continue;
-        eng::Scene* next = sceneFor(row.className)();
-        if (!next) return;
-        openedActivity_ = true;
-        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, next));
-        return;
-    }
+    const ActivityProfile* row = activityOpenedBy(activity ? activity->getValue() : 0);
+    if (!row) return;
+    eng::Scene* next = sceneFor(row->className)();
+    if (!next) return;
+    openedActivity_ = true;
+    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, next));
 }
 
 eng::Layer* RoomView::createLanguageChooser() {

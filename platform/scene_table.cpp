@@ -7,7 +7,7 @@
 #include "activities/stairs/stair_view.h"
 #include "activities/table/table_view.h"
 #include "hub/room_view.h"
-#include "screens/activity_frame.h"
+#include "screens/activity_table.h"
 #include "screens/main_screen.h"
 #include "screens/navigation.h"
 #include "screens/splash_activity.h"
@@ -19,17 +19,23 @@ struct SceneRow {
     SceneFactory factory;
 };
 
+// An activity's row takes its class name from the activity table, the name the activity's
+// layer reports and the hub opens it by.
+SceneRow activity(ActivityId id, SceneFactory factory) {
+    return {activityProfile(id).className, std::move(factory)};
+}
+
 const std::vector<SceneRow>& table() {
     static const std::vector<SceneRow> rows = {
         {"SplashActivity", SplashActivity::scene},
         {"MainScreen", MainScreen::scene},
         {"RoomView", RoomView::scene},
-        {"BathroomView", BathroomView::scene},
-        {"DrinkView", DrinkView::scene},
-        {"GoodView", GoodView::scene},
-        {"OutDoorView", OutDoorView::scene},
-        {"StairView", StairView::scene},
-        {"TableView", TableView::scene},
+        activity(ActivityId::Bathroom, BathroomView::scene),
+        activity(ActivityId::Drink, DrinkView::scene),
+        activity(ActivityId::Food, GoodView::scene),
+        activity(ActivityId::OutDoor, OutDoorView::scene),
+        activity(ActivityId::Stair, StairView::scene),
+        activity(ActivityId::Table, TableView::scene),
     };
     return rows;
 }

@@ -15,96 +15,6 @@
 
 using eng::Vec2;
 
-float designFactorX() {
-    const eng::Size s = My_ScreenSize;
-    if (s.width <= 0 || s.height <= 0) return 1;
-    return s.width / (s.width < s.height ? 768.0f : 1024.0f);
-}
-
-float designFactorY() {
-    const eng::Size s = My_ScreenSize;
-    if (s.width <= 0 || s.height <= 0) return 1;
-    return s.height / (s.width > s.height ? 768.0f : 1024.0f);
-}
-
-namespace {
-
-using K = IntroVoice::Kind;
-constexpr IntroVoice kNoVoice{};
-constexpr int kNoTag = eng::kInvalidTag;
-
-}  // namespace
-
-const std::vector<ActivityProfile>& activityProfiles() {
-    static const std::vector<ActivityProfile> rows = {
-        // class, analytics name,
-        //   introductory voice(s),
-        //   TapSound, completion operation and key,
-        //   hand image and rotation, path hint (resets the hand), tapped hint,
-        //   popup (tag), stage
-        {"BathroomView", "Wardlebee_BathroomView",
-         {{{K::EntryVocal, 1.0f, "BATHROOMS ARE NOT FOR PLAYING SO BE CAREFUL.mp3", 0},
-           {K::SoundStep, 4.3f, "CLOSE THE TAP .mp3", 1.28f}}},
-         "Other button.mp3", "CallLevelComplted", "FromBathView",
-         "Indication_Hand.png", 0, PathHint::ThreePoint, false, TappedHint::None,
-         true, kNoTag, false},
-        {"DrinkView", "Wardlebee_DrinkView",
-         {{{K::SoundStep, 1.0f, "STARTING VOCAL.mp3", 7.25f}, kNoVoice}},
-         "", "CallLevelCompleted", "FromDrinkView",
-         "RoundBlinkHand.png", 0, PathHint::None, false, TappedHint::Still,
-         true, kNoTag, false},
-        {"GoodView", "Wardlebee_GoodView",
-         {{{K::SoundStep, 1.0f, "FOOD_STARTING VOCAL.mp3", 5.0f}, kNoVoice}},
-         "Food & Object Tap Sound.mp3", "CallLevelCompleted", "FromFoodView",
-         "RoundBlinkHand.png", 0, PathHint::None, false, TappedHint::Still,
-         true, kNoTag, false},
-        {"OutDoorView", "Wardlebee_OutDoorView",
-         {{{K::SoundStep, 1.0f, "YOU SHOILD NEVER OPEN THE DOOR TO STRANGERS.mp3", 3.47f}, kNoVoice}},
-         "Other button.mp3", nullptr, nullptr,
-         "RoundBlinkHand.png", 0, PathHint::None, false, TappedHint::Pulsing,
-         false, kNoTag, false},
-        {"OutDoorViewChain", nullptr,
-         {{{K::SoundStep, 0.5f, "OPEN THE LATCH .mp3", 1.36f}, kNoVoice}},
-         "Other button.mp3", "CallLevelCompleted", "FromOutDoorView",
-         "Indication_Hand.png", -30, PathHint::TwoPoint, true, TappedHint::None,
-         true, kNoTag, true},
-        {"StairView", "Wardlebee_StairView",
-         {{{K::SoundStep, 1.0f, "BE VERY CAREFUL WHILE GO UP AND DOWN THOUGH STAIRS.mp3", 4.95f}, kNoVoice}},
-         "Other button.mp3", "CallLevelCompleted", "FromStairView",
-         "Indication_Hand.png", 0, PathHint::None, false, TappedHint::Pulsing,
-         true, 2111, false},
-        {"TableView", "Wardlebee_TableView",
-         {{{K::SoundStep, 0.8f, "YOU CAN GET HURT WITH THOSE TABLE EDGES SO BE VERY CAREFUL.mp3", 6.05f},
-           kNoVoice}},
-         "tap button.mp3", "callLevelCompleted", "FromTableView",
-         "Indication_Hand.png", 0, PathHint::ThreePoint, true, TappedHint::Pulsing,
-         true, kNoTag, false},
-    };
-    return rows;
-}
-
-const ActivityProfile* activityProfileFor(const std::string& className) {
-    for (const ActivityProfile& row : activityProfiles()) {
-        if (className == row.className) return &row;
-    }
-    return nullptr;
-}
-
-namespace {
-
-const ActivityProfile* profileOrFallback(const char* className) {
-    if (const ActivityProfile* p = activityProfileFor(className)) return p;
-    eng::assertLog("ActivityFrame: no profile for \"%s\"", className);
-    static const ActivityProfile fallback{"ActivityFrame", nullptr, {}, "", nullptr, nullptr,
-                                          "Indication_Hand.png", 0, PathHint::None, false,
-                                          TappedHint::None, false, kNoTag, false};
-    return &fallback;
-}
-
-}  // namespace
-
-ActivityFrame::ActivityFrame(const char* className) : profile_(profileOrFallback(className)) {}
-
 bool ActivityFrame::initFrame() {
     if (!Layer::init()) return false;
     setName(profile_->className);
@@ -137,7 +47,7 @@ void ActivityFrame::finishFrame() {
         }
     }
     if (!profile_->isStage) {
-        settingPanel = SettingPanel::create();
+        settingPanel = SettingPanel::create(*this);
         if (settingPanel) addChild(settingPanel, kPanelZOrder, kPanelTag);
     }
     if (profile_->hasPopup) {
@@ -233,7 +143,7 @@ void ActivityFrame::EnabledKeyBack(float) { setKeypadEnabled(true); }
 
 void ActivityFrame::onKeyBackClicked() {
     if (settingPanel && !settingPanel->isEnabledKeybackClicked()) return;
-    LeaveForHouse(this);
+    LeaveForHouse();
 }
 
 // ---- completion ---------------------------------------------------------------------------
@@ -273,14 +183,12 @@ void ActivityFrame::OpenSettingPanel() {
 
 namespace {
 
-void stopActivityWork(eng::Node* node, bool isRoot) {
-    if (auto* frame = dynamic_cast<ActivityFrame*>(node)) {
-        frame->stopPendingWork();
-    } else if (isRoot) {
-        node->unscheduleAllSelectors();
-        node->stopAllActions();
+// A stage on the activity stops its pending work with it.
+void stopStageWork(eng::Node* node) {
+    for (eng::Node* child : node->getChildren()) {
+        if (auto* frame = dynamic_cast<ActivityFrame*>(child)) frame->stopPendingWork();
+        stopStageWork(child);
     }
-    for (eng::Node* child : node->getChildren()) stopActivityWork(child, false);
 }
 
 }  // namespace
@@ -290,10 +198,10 @@ void ActivityFrame::stopPendingWork() {
     stopAllActions();
 }
 
-void ActivityFrame::LeaveForHouse(eng::Node* activityLayer) {
-    if (!activityLayer) return;
-    stopActivityWork(activityLayer, true);
-    if (auto* layer = dynamic_cast<eng::Layer*>(activityLayer)) layer->setKeypadEnabled(false);
+void ActivityFrame::LeaveForHouse() {
+    stopPendingWork();
+    stopStageWork(this);
+    setKeypadEnabled(false);
     eng::AudioEngine::getInstance()->stopAllEffects();
     fadeToHouseHub();
 }

@@ -3,9 +3,9 @@
 // house hub, and the completion path that records the finished activity, opens the panel and
 // shows the popup.
 //
-// What differs between the seven activities is one row of kActivityProfiles (activity_frame.cpp);
-// an activity class passes its class name to the frame's constructor and builds only its own
-// content. Its set-up reads:
+// What differs between the seven activities is one row of the activity table
+// (screens/activity_table.h); an activity class passes its ActivityId to the frame's
+// constructor and builds only its own content. Its set-up reads:
 //
 //   bool DrinkView::init() {
 //       if (!initFrame()) return false;  // analytics screen name, touch on
@@ -17,7 +17,6 @@
 //   }
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +24,9 @@
 #include "app/application.h"
 #include "engine/base/math.h"
 #include "engine/scene/layer.h"
+#include "screens/activity_table.h"
+#include "screens/design_factors.h"
+#include "screens/panel_owner.h"
 
 namespace eng {
 class Scene;
@@ -33,57 +35,7 @@ class Sprite;
 class LevelCompleted;
 class SettingPanel;
 
-// The horizontal and vertical design factors: a design point (x, y) is the node point
-// (x * fx, y * fy). Both are 1 once the launch has fixed My_ScreenSize at 1024 x 768 (and
-// before that, so a screen built early is not squashed to nothing).
-float designFactorX();
-float designFactorY();
-
-// One part of an activity's introductory voice, started at the end of the set-up.
-struct IntroVoice {
-    enum class Kind {
-        None,
-        SoundStep,  // a sequence on the layer: a delay, then a SoundAction of `length` seconds
-        EntryVocal, // EntryVocal scheduled once after `delay`: the file played as a plain effect
-    };
-    Kind kind = Kind::None;
-    float delay = 0;
-    const char* file = "";
-    float length = 0;
-};
-
-// How the hint hand rests on a point (ShowTappedHint).
-enum class TappedHint { None, Still, Pulsing };
-// Which path hint an activity runs (ShowIndication).
-enum class PathHint { None, ThreePoint, TwoPoint };
-
-// One activity's values of the frame.
-struct ActivityProfile {
-    const char* className;
-    const char* screenName;  // analytics; null: the activity sends none
-    std::array<IntroVoice, 2> intro;
-    const char* tapSound;  // "": TapSound plays nothing
-    // The completion operation's name (also the key of its scheduled run) and the settings
-    // key it writes; both null when the activity completes in a stage above it.
-    const char* completionOperation;
-    const char* completionKey;
-    const char* handImage;
-    float handRotation;
-    PathHint pathHint;
-    bool pathHintResetsHand;  // the three-point hint first stops the hand and resets its scale
-    TappedHint tappedHint;
-    bool hasPopup;
-    int popupTag;  // eng::kInvalidTag: none
-    // A stage laid over another activity (the door chain): no panel, squeeze or back key of
-    // its own; the activity beneath provides them.
-    bool isStage;
-};
-
-// The table of all seven; the profile of a class name, or null.
-const std::vector<ActivityProfile>& activityProfiles();
-const ActivityProfile* activityProfileFor(const std::string& className);
-
-class ActivityFrame : public eng::Layer {
+class ActivityFrame : public eng::Layer, public PanelOwner {
 public:
     // The panel's tag and z-order, and the popup's z-order, in every activity.
     static constexpr int kPanelTag = 8956;
@@ -133,10 +85,11 @@ public:
     void OpenSettingPanel();
 
     // --- leaving ------------------------------------------------------------------------
-    // Leaves an activity for the house hub: the schedules and actions of the activity layer
-    // (and of any stage on it) stop first, so nothing it had pending runs during the fade or
-    // after; then its back key goes off, every effect stops and the hub fades in over 1.0 s.
-    static void LeaveForHouse(eng::Node* activityLayer);
+    // Leaves for the house hub: the schedules and actions of this layer (and of any stage on
+    // it) stop first, so nothing it had pending runs during the fade or after; then its back
+    // key goes off, every effect stops and the hub fades in over 1.0 s. The back key and the
+    // panel's house button both end here.
+    void LeaveForHouse() override;
     // What leaving stops in this layer: its schedules and actions. An activity whose children
     // run timelines of their own (a sound inside a child's sequence) stops those as well.
     virtual void stopPendingWork();
@@ -147,9 +100,7 @@ public:
     LevelCompleted* levelCompleted = nullptr;
 
 protected:
-    // `className` must have a row in the table (a missing row is a programming error; the
-    // frame then runs with an empty profile named after the class).
-    explicit ActivityFrame(const char* className);
+    explicit ActivityFrame(ActivityId activity) : profile_(&activityProfile(activity)) {}
     // A profile of the caller's own (it must outlive the layer): tests, and stages that are
     // not in the table.
     explicit ActivityFrame(const ActivityProfile& profile) : profile_(&profile) {}

@@ -9,7 +9,7 @@
 #include "engine/input/menu.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/director.h"
-#include "screens/activity_frame.h"
+#include "screens/design_factors.h"
 #include "screens/squeeze.h"
 
 using eng::Vec2;
@@ -26,7 +26,15 @@ std::string buttonFile(int n) { return "Setting_Panel_" + std::to_string(n) + ".
 
 }  // namespace
 
-SettingPanel* SettingPanel::create() { return eng::createAndInit<SettingPanel>(); }
+SettingPanel* SettingPanel::create(PanelOwner& owner) {
+    auto* panel = new SettingPanel(owner);
+    if (!panel->init()) {
+        delete panel;
+        return nullptr;
+    }
+    panel->autorelease();
+    return panel;
+}
 
 bool SettingPanel::init() {
     if (!Layer::init()) return false;
@@ -222,5 +230,5 @@ void SettingPanel::EnableShareButton(float) {
 
 void SettingPanel::Navigation(float) {
     if (navigating_ != 1) return;
-    ActivityFrame::LeaveForHouse(getParent());
+    owner_.LeaveForHouse();
 }

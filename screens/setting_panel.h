@@ -3,13 +3,14 @@
 // completion, with the house button pulsing, and tells its activity whether the back key
 // may navigate now.
 //
-// The panel is a child of its activity layer (z-order 100000, tag 8956); the house button and
-// the share button act on that parent.
+// The panel is a child of its activity layer (z-order 100000, tag 8956). The house button asks
+// the panel's owner (the activity) to leave; the share button draws the panel's parent.
 #pragma once
 
 #include <array>
 
 #include "engine/scene/layer.h"
+#include "screens/panel_owner.h"
 
 namespace eng {
 class Menu;
@@ -25,7 +26,8 @@ public:
     enum Tag { kToggle = 8989, kHouse = 8988, kMusic = 8987, kEffects = 8986, kShare = 8985 };
     static constexpr const char* kShareFile = "Image_Save.png";
 
-    static SettingPanel* create();
+    // `owner` is the activity the panel is added to; it outlives the panel.
+    static SettingPanel* create(PanelOwner& owner);
     bool init() override;
     const char* getClassName() const override { return "SettingPanel"; }
 
@@ -54,6 +56,7 @@ public:
     bool isOpen() const { return open_; }
 
 private:
+    explicit SettingPanel(PanelOwner& owner) : owner_(owner) {}
     void slideOut();
     void slideIn();
     void pressBounce(eng::Node* button) const;
@@ -61,6 +64,7 @@ private:
     // Replaces both images of a button.
     static void setButtonImage(eng::MenuItemImage* button, const char* file);
 
+    PanelOwner& owner_;
     bool backKeyAllowed_ = false;
     std::array<eng::MenuItemImage*, 5> buttons_{};
     eng::Menu* menu_ = nullptr;

@@ -121,7 +121,7 @@ void stopActionsBelow(eng::Node* node) {
 
 }  // namespace
 
-BathroomView::BathroomView() : ActivityFrame("BathroomView") {}
+BathroomView::BathroomView() : ActivityFrame(ActivityId::Bathroom) {}
 
 eng::Scene* BathroomView::scene() { return sceneWith(create()); }
 

@@ -65,7 +65,7 @@ eng::Action* pulse(float sx, float sy) {
 
 }  // namespace
 
-OutDoorView::OutDoorView() : ActivityFrame("OutDoorView") {}
+OutDoorView::OutDoorView() : ActivityFrame(ActivityId::OutDoor) {}
 
 eng::Scene* OutDoorView::scene() { return sceneWith(create()); }
 

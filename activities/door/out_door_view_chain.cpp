@@ -41,7 +41,7 @@ bool QueryCallback::ReportFixture(b2Fixture* fixture) {
     return true;
 }
 
-OutDoorViewChain::OutDoorViewChain() : ActivityFrame("OutDoorViewChain") {}
+OutDoorViewChain::OutDoorViewChain() : ActivityFrame(ActivityId::OutDoorChain) {}
 
 // Joints and bodies go with the world.
 OutDoorViewChain::~OutDoorViewChain() = default;

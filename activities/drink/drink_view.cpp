@@ -75,7 +75,7 @@ bool needsQueue(skel::SkeletonAnimation* node) {
 
 }  // namespace
 
-DrinkView::DrinkView() : ActivityFrame("DrinkView"), lastSideAnimation(kNoAnimation) {}
+DrinkView::DrinkView() : ActivityFrame(ActivityId::Drink), lastSideAnimation(kNoAnimation) {}
 
 eng::Scene* DrinkView::scene() { return sceneWith(create()); }
 

@@ -108,7 +108,7 @@ const std::array<Vec2, GoodView::kFoodCount>& GoodView::foodPoints() {
     return points;
 }
 
-GoodView::GoodView() : ActivityFrame("GoodView") {}
+GoodView::GoodView() : ActivityFrame(ActivityId::Food) {}
 
 eng::Scene* GoodView::scene() { return sceneWith(create()); }
 

@@ -71,7 +71,7 @@ std::string soundTextPicture(int colour, uint32_t variantDraw) {
 
 }  // namespace
 
-StairView::StairView() : ActivityFrame("StairView") {}
+StairView::StairView() : ActivityFrame(ActivityId::Stair) {}
 
 eng::Scene* StairView::scene() { return sceneWith(create()); }
 

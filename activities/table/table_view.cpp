@@ -112,7 +112,7 @@ bool TableView::Threshold::isMetBy(const Vec2& p) const {
     return above ? v > bound : v < bound;
 }
 
-TableView::TableView() : ActivityFrame("TableView") {}
+TableView::TableView() : ActivityFrame(ActivityId::Table) {}
 
 eng::Scene* TableView::scene() { return sceneWith(create()); }
 

@@ -431,7 +431,7 @@ TEST_F(DoorChainTest, LeavingStopsTheWorldAndThePendingCompletion) {
     ASSERT_EQ(sounds("particle1.mp3"), 1u);
     // The house replaces the scene after the fade; the stage is kept to look at.
     eng::RefPtr<OutDoorViewChain> keep(chain);
-    ActivityFrame::LeaveForHouse(chain);
+    chain->LeaveForHouse();
     const Vec2 at = bead();
     runFor(2);
     EXPECT_FALSE(keySet());

@@ -56,6 +56,15 @@ TEST(SceneTable, EveryRowBuildsARealScreenThatRuns) {
         for (const std::string& line : asserts) ADD_FAILURE() << line;
     }
     EXPECT_FALSE(sceneFactoryFor("NoSuchView"));
+    // A launch without --scene starts at the splash; with one, at that screen.
+    for (const auto& [asked, first] : {std::pair<std::string, std::string>{"", "SplashActivity"},
+                                       std::pair<std::string, std::string>{"TableView", "TableView"}}) {
+        const SceneFactory factory = firstSceneFactory(asked);
+        ASSERT_TRUE(factory) << asked;
+        eng::Scene* scene = factory();
+        ASSERT_NE(scene, nullptr) << asked;
+        EXPECT_EQ(scene->getScreenName(), first);
+    }
     eng::Director::getInstance()->reset();
     eng::setLogSink({});
     fs::remove_all(data);

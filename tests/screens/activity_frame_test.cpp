@@ -284,6 +284,10 @@ TEST_F(FrameTest, IntroductoryVoicesStartAndStopAsTheTableSays) {
         {"OutDoorViewChain", {{"OPEN THE LATCH .mp3", 0.5, 1.86}}},
         {"BathroomView",
          {{"BATHROOMS ARE NOT FOR PLAYING SO BE CAREFUL.mp3", 1.0, {}}, {"CLOSE THE TAP .mp3", 4.3, 5.58}}},
+        {"GoodView", {{"FOOD_STARTING VOCAL.mp3", 1.0, 6.0}}},
+        {"StairView", {{"BE VERY CAREFUL WHILE GO UP AND DOWN THOUGH STAIRS.mp3", 1.0, 5.95}}},
+        // 1.0 + 3.47 s ends within frame 269: the stop comes with that frame.
+        {"OutDoorView", {{"YOU SHOILD NEVER OPEN THE DOOR TO STRANGERS.mp3", 1.0, 269.0 / 60}}},
     };
     for (const auto& [activity, voices] : cases) {
         SCOPED_TRACE(activity);
@@ -306,6 +310,57 @@ TEST_F(FrameTest, IntroductoryVoicesStartAndStopAsTheTableSays) {
                 EXPECT_NEAR(*stoppedAt, start + *v.stop + kDt, kDt / 2);
             }
         }
+        TearDown();
+    }
+}
+
+// What each activity's row gives its frame: the tap sound, the hand, the name its completion
+// is scheduled under, the popup and its tag, and the panel (none on a stage).
+TEST_F(FrameTest, EachActivitysRowSetsUpItsFrame) {
+    struct Case {
+        const char* activity;
+        const char* tapSound;  // "": none
+        const char* hand;
+        float rotation;
+        const char* operation;
+        bool popup;
+        int popupTag;
+        bool panel;
+    };
+    const Case cases[] = {
+        {"BathroomView", "Other button.mp3", "Indication_Hand.png", 0, "CallLevelComplted", true, -1, true},
+        {"DrinkView", "", "RoundBlinkHand.png", 0, "CallLevelCompleted", true, -1, true},
+        {"GoodView", "Food & Object Tap Sound.mp3", "RoundBlinkHand.png", 0, "CallLevelCompleted", true, -1, true},
+        {"OutDoorView", "Other button.mp3", "RoundBlinkHand.png", 0, "completion", false, -1, true},
+        {"OutDoorViewChain", "Other button.mp3", "Indication_Hand.png", -30, "CallLevelCompleted", true, -1, false},
+        {"StairView", "Other button.mp3", "Indication_Hand.png", 0, "CallLevelCompleted", true, 2111, true},
+        {"TableView", "tap button.mp3", "Indication_Hand.png", 0, "callLevelCompleted", true, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.activity);
+        SetUp();
+        BareActivity* a = show(BareActivity::make(c.activity));
+        frame();
+        EXPECT_EQ(a->hintHand->getTexture()->getName(), c.hand);
+        EXPECT_FLOAT_EQ(a->hintHand->getRotation(), c.rotation);
+        EXPECT_EQ(a->settingPanel != nullptr, c.panel);
+        ASSERT_EQ(a->levelCompleted != nullptr, c.popup);
+        if (c.popup) {
+            EXPECT_EQ(a->levelCompleted->getTag(), c.popupTag);
+        }
+
+        const size_t effectsBefore = lines("sound").size();
+        a->TapSound();
+        const auto played = lines("sound");
+        if (*c.tapSound) {
+            ASSERT_EQ(played.size(), effectsBefore + 1);
+            EXPECT_EQ(played.back().str("file"), c.tapSound);
+        } else {
+            EXPECT_EQ(played.size(), effectsBefore);
+        }
+
+        a->scheduleCompletion([] {}, 1.0f);
+        EXPECT_TRUE(a->isScheduled(c.operation)) << c.operation;
         TearDown();
     }
 }

@@ -18,15 +18,24 @@ using eng::Vec2;
 constexpr Vec2 kStack{60.720078f, 700.334412f};
 constexpr eng::Color3B kActivityColour{200, 40, 40};
 
+// The panel's owner: an activity frame with none of the frame's set-up and nothing of its
+// own, so leaving is the frame's own.
+class PanelHost : public ActivityFrame {
+public:
+    PanelHost() : ActivityFrame(ActivityId::Drink) {}
+    bool init() override { return eng::Layer::init(); }
+};
+
 class PanelTest : public screentest::ScreenTest {
 protected:
     // An activity layer filled with one colour, carrying a panel as the frame adds it.
     void build() {
-        activity = eng::Layer::create();
+        PanelHost* host = eng::createAndInit<PanelHost>();
+        activity = host;
         activity->setName("activity");
         auto* fill = eng::LayerColor::create(eng::Color4B{kActivityColour.r, kActivityColour.g, kActivityColour.b, 255});
         activity->addChild(fill);
-        panel = SettingPanel::create();
+        panel = SettingPanel::create(*host);
         activity->addChild(panel, 100000, 8956);
         show(activity);
         frame();
