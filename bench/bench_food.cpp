@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include "bench/bench_support.h"
 #include "activities/food/good_view.h"
 #include "app/globals.h"
 #include "app/skeleton_cache.h"
@@ -33,19 +34,9 @@ public:
     explicit Food(bool pack) {
         const fs::path data = fs::temp_directory_path() / ("wardlebee_bench_food_" + std::to_string(::getpid()));
         fs::create_directories(data / "empty");
-        resetGlobalsToLoadValues();
-        My_ScreenSize = eng::Size(1024, 768);
-        BTN_SCALE_X = 0.74f;
-        BTN_SCALE_Y = 1.26f;
-        eng::setLogSink([](eng::LogKind, const std::string&) {});
-        eng::trace::setWriter({});
-        eng::Director* d = eng::Director::getInstance();
-        d->reset();
-        d->setDesignResolutionSize(1024, 768);
         const fs::path assets = pack ? fs::path(__FILE__).parent_path().parent_path() / "assets" : data / "empty";
-        eng::FileUtils::getInstance()->setAssetRoot(assets.string());
-        eng::FileUtils::getInstance()->setWritablePath(data.string());
-        eng::SettingsStore::getInstance()->open((data / "store.plist").string());
+        benchsupport::quietGame(assets, data);
+        eng::Director* d = eng::Director::getInstance();
         SkeletonDataCache::resetAtLaunch();
         eng::Random::seed(7);
         eng::RecordingAudioBackend::install();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "activities/stairs/stair_view.h"
 #include "engine/sprites/sprite.h"
 #include "app/desktop_host.h"
@@ -51,19 +52,8 @@ public:
         const fs::path assets = fs::path(__FILE__).parent_path().parent_path() / "assets";
         data_ = fs::temp_directory_path() / ("wardlebee_bench_stairs_" + std::to_string(::getpid()));
         fs::create_directories(data_);
-        resetGlobalsToLoadValues();
-        My_ScreenSize = eng::Size(1024, 768);
-        BTN_SCALE_X = 0.74f;
-        BTN_SCALE_Y = 1.26f;
-        eng::setLogSink([](eng::LogKind, const std::string&) {});
-        eng::trace::setWriter({});
+        benchsupport::quietGame(assets, data_);
         setHost(std::make_unique<DesktopHost>());
-        eng::Director* d = eng::Director::getInstance();
-        d->reset();
-        d->setDesignResolutionSize(1024, 768);
-        eng::FileUtils::getInstance()->setAssetRoot(assets.string());
-        eng::FileUtils::getInstance()->setWritablePath(data_.string());
-        eng::SettingsStore::getInstance()->open((data_ / "store.plist").string());
         SkeletonDataCache::resetAtLaunch();
         eng::Random::seed(7);
         eng::AudioEngine::getInstance()->setBackend(std::make_unique<SilentBackend>());

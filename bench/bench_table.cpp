@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "bench/bench_support.h"
 #include "activities/table/table_view.h"
 #include "app/globals.h"
 #include "app/skeleton_cache.h"
@@ -34,19 +35,9 @@ public:
     Table() {
         data = fs::temp_directory_path() / ("wardlebee_bench_table_" + std::to_string(::getpid()));
         fs::create_directories(data);
-        resetGlobalsToLoadValues();
-        My_ScreenSize = eng::Size(1024, 768);
-        BTN_SCALE_X = 0.74f;
-        BTN_SCALE_Y = 1.26f;
-        eng::setLogSink([](eng::LogKind, const std::string&) {});
-        eng::trace::setWriter({});
+        benchsupport::quietGame(fs::path(__FILE__).parent_path().parent_path() / "assets", data);
         eng::Director* d = eng::Director::getInstance();
-        d->reset();
-        d->setDesignResolutionSize(1024, 768);
-        eng::FileUtils::getInstance()->setAssetRoot((fs::path(__FILE__).parent_path().parent_path() / "assets").string());
-        eng::FileUtils::getInstance()->setWritablePath(data.string());
         eng::SettingsStore* store = eng::SettingsStore::getInstance();
-        store->open((data / "store.plist").string());
         store->clear();
         SkeletonDataCache::resetAtLaunch();
         eng::Random::seed(7);
