@@ -193,6 +193,7 @@ TEST_F(Particles, BadFilesGiveSafeDefaults) {
         {"missing picture, no data", with(burstFile(), "textureImageData", ""), 120, true, "spark.png"},
         // Far past int: converting it unchecked is undefined behaviour.
         {"huge blend source", with(burstFile(), "blendFuncSource", "1e11"), 120, false, "blendFuncSource"},
+        {"colour variance past one", with(burstFile(), "finishColorVarianceGreen", "1.5"), 120, false, "finishColorVarianceGreen"},
         {"negative blend destination", with(burstFile(), "blendFuncDestination", "-1e12"), 120, false, "blendFuncDestination"},
     };
     for (const Case& c : cases) {
