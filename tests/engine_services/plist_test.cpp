@@ -136,6 +136,9 @@ TEST(Plist, LenientReadersGiveNeutralValuesForMismatchedTypes) {
     Value word(std::string("abc"));
     EXPECT_EQ(word.asInt(), 0);
     EXPECT_FALSE(word.asBool());
+    // A number in text is true when it is not zero, as a flag written "1" or "0" means.
+    for (const auto& [text, truth] : {std::pair{"1", true}, {"0", false}, {"0.0", false}, {"-2", true}, {"YES", true}})
+        EXPECT_EQ(Value(std::string(text)).asBool(), truth) << text;
     Value huge(1e300);
     EXPECT_EQ(huge.asInt(), INT32_MAX);
     EXPECT_EQ(Value(int64_t{3}).asString(), "3");
