@@ -203,6 +203,17 @@ struct Edge {
     bool inside(float e) const { return e > 0 || (e == 0 && owns); }
 };
 
+// The target's pixels a triangle may touch: its bounding box, cut to the target.
+struct PixelBox {
+    int x0, x1, y0, y1;
+};
+PixelBox pixelBox(const P& p0, const P& p1, const P& p2, const RasterTarget& t) {
+    return {std::max(0, static_cast<int>(std::floor(std::min({p0.x, p1.x, p2.x})))),
+            std::min(t.width - 1, static_cast<int>(std::ceil(std::max({p0.x, p1.x, p2.x})))),
+            std::max(0, static_cast<int>(std::floor(std::min({p0.y, p1.y, p2.y})))),
+            std::min(t.height - 1, static_cast<int>(std::ceil(std::max({p0.y, p1.y, p2.y}))))};
+}
+
 void drawTriangle(P p0, P p1, P p2, const Texels& tex, BlendMode mode, const RasterTarget& t,
                   std::vector<uint8_t>& scratch) {
     float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
@@ -212,10 +223,7 @@ void drawTriangle(P p0, P p1, P p2, const Texels& tex, BlendMode mode, const Ras
     }
     if (!(area > 1e-8f)) return;
     const Edge e0(p1, p2), e1(p2, p0), e2(p0, p1);
-    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({p0.x, p1.x, p2.x}))));
-    const int x1 = std::min(t.width - 1, static_cast<int>(std::ceil(std::max({p0.x, p1.x, p2.x}))));
-    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({p0.y, p1.y, p2.y}))));
-    const int y1 = std::min(t.height - 1, static_cast<int>(std::ceil(std::max({p0.y, p1.y, p2.y}))));
+    const auto [x0, x1, y0, y1] = pixelBox(p0, p1, p2, t);
     const float inv = 1.0f / area;
     const bool flat = *p0.c == *p1.c && *p1.c == *p2.c;
     uint8_t col[4] = {p0.c->r, p0.c->g, p0.c->b, p0.c->a};
@@ -345,10 +353,7 @@ void drawTwoColorTriangle(P p0, P p1, P p2, const Color4B* k0, const Color4B* k1
     }
     if (!(area > 1e-8f)) return;
     const Edge e0(p1, p2), e1(p2, p0), e2(p0, p1);
-    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({p0.x, p1.x, p2.x}))));
-    const int x1 = std::min(t.width - 1, static_cast<int>(std::ceil(std::max({p0.x, p1.x, p2.x}))));
-    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({p0.y, p1.y, p2.y}))));
-    const int y1 = std::min(t.height - 1, static_cast<int>(std::ceil(std::max({p0.y, p1.y, p2.y}))));
+    const auto [x0, x1, y0, y1] = pixelBox(p0, p1, p2, t);
     const float inv = 1.0f / area;
     const bool flat = *p0.c == *p1.c && *p1.c == *p2.c && *k0 == *k1 && *k1 == *k2;
     uint8_t light[4] = {p0.c->r, p0.c->g, p0.c->b, p0.c->a}, dark[3] = {k0->r, k0->g, k0->b};
