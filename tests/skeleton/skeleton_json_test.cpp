@@ -456,7 +456,8 @@ TEST(SkeletonJson, ConstraintsOfEveryKindKeepTheirFields) {
         "path":[{"name":"p","order":1,"bones":["b"],"target":"s1","spacingMode":"fixed","position":0.5,"spacing":3,
                  "rotateMode":"chainScale","skin":true}],
         "skins":[{"name":"default","attachments":{"s1":{"p":{"type":"path","lengths":[10],"vertexCount":6,
-              "vertices":[0,0,0,0,5,0,5,0,10,0,10,0]}}}}]})";
+              "vertices":[0,0,0,0,5,0,5,0,10,0,10,0]}}}}],
+        "animations":{"m":{"path":{"p":{"position":[{"time":0,"position":0.25}],"spacing":[{"time":0,"spacing":2}]}}}}})";
     skeltest::LogCapture log;
     SkeletonJson reader(nullptr);
     reader.setScale(2);
@@ -491,5 +492,15 @@ TEST(SkeletonJson, ConstraintsOfEveryKindKeepTheirFields) {
     EXPECT_FLOAT_EQ(p.spacing, 6);      // fixed spacing: a length
     EXPECT_TRUE(p.skinRequired);
     EXPECT_FALSE(k.skinRequired);
+    // Keyed values follow the same rule: a percent position stays, a fixed spacing is a length.
+    Skeleton sk(*data);
+    ASSERT_NE(data->findAnimation("m"), nullptr);
+    ASSERT_EQ(sk.pathConstraints.size(), 1u);
+    data->findAnimation("m")->apply(sk, 1);
+    EXPECT_FLOAT_EQ(sk.pathConstraints[0].position, 0.5f) << "skin-required and no skin set: not applied";
+    sk.pathConstraints[0].active = true;  // as its skin would make it
+    data->findAnimation("m")->apply(sk, 1);
+    EXPECT_FLOAT_EQ(sk.pathConstraints[0].position, 0.25f);
+    EXPECT_FLOAT_EQ(sk.pathConstraints[0].spacing, 4);
     EXPECT_TRUE(log.lines.empty()) << log.lines[0];
 }
