@@ -16,6 +16,7 @@
 #include "screens/language_selection.h"
 #include "screens/navigation.h"
 #include "screens/squeeze.h"
+#include "skeleton/atlas.h"
 #include "skeleton/skeleton_animation.h"
 
 using eng::Vec2;
@@ -180,6 +181,18 @@ bool MainScreen::init() {
     // 11.
     scheduleOnce(schedule_selector(MainScreen::StartBackgroundSound), 0.5f);
     return true;
+}
+
+std::vector<std::string> MainScreen::firstPictures() {
+    std::vector<std::string> names;
+    for (const LayoutRow& row : layout()) {
+        if (row.skeleton) {
+            for (std::string& page : skel::atlasPagePictures(row.atlas)) names.push_back(std::move(page));
+        } else {
+            names.emplace_back(row.file ? row.file : titlePictureFor(LanguageID));
+        }
+    }
+    return names;
 }
 
 void MainScreen::addNodes() {

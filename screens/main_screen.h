@@ -32,6 +32,9 @@ public:
     static MainScreen* create();
     bool init() override;
     const char* getClassName() const override { return "MainScreen"; }
+    // The pictures the set-up opens first (for the current LanguageID), skeleton atlas pages
+    // included, so the screen before it can have them decoded while it shows.
+    static std::vector<std::string> firstPictures();
 
     // The layer's own schedules.
     void touch_enable(float dt);

@@ -4,6 +4,7 @@
 #include "engine/input/touch.h"
 #include "engine/scene/director.h"
 #include "engine/sprites/sprite.h"
+#include "engine/sprites/texture.h"
 #include "screens/main_screen.h"
 #include "screens/navigation.h"
 
@@ -31,6 +32,12 @@ bool SplashActivity::init() {
             splash_->setPosition(w / 2, h / 2);
             splash_->setScale(scaleX_, scaleY_);
             addChild(splash_);
+        }
+    }
+    eng::TextureCache* pictures = eng::TextureCache::getInstance();
+    if (pictures->decodeAheadEnabled()) {
+        for (const std::string& name : MainScreen::firstPictures()) {
+            if (eng::Texture2D* picture = pictures->prefetch(name)) titlePictures_.emplace_back(picture);
         }
     }
     scheduleOnce(schedule_selector(SplashActivity::Navigate), 0.2f);
