@@ -12,6 +12,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/services/random.h"
 #include "engine/sprites/sprite.h"
+#include "engine/sprites/texture.h"
 #include "screens/activity_frame.h"
 #include "screens/language_selection.h"
 #include "screens/navigation.h"
@@ -180,6 +181,7 @@ bool MainScreen::init() {
     addChild(playBurst, 10);
     // 11.
     scheduleOnce(schedule_selector(MainScreen::StartBackgroundSound), 0.5f);
+    chooserPictures_ = eng::TextureCache::getInstance()->prefetchAll(LanguageSelection::firstPictures());
     return true;
 }
 

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/base/ref.h"
+#include "engine/sprites/texture.h"
 #include "engine/scene/layer.h"
 
 namespace eng {
@@ -95,4 +97,6 @@ private:
     void tapFrontPanda();
     void tapFemalePanda();
     void tapBird();
+    // The language chooser opens without a fade: its pictures decode ahead while the title shows.
+    std::vector<eng::RefPtr<eng::Texture2D>> chooserPictures_;
 };

@@ -34,12 +34,8 @@ bool SplashActivity::init() {
             addChild(splash_);
         }
     }
-    eng::TextureCache* pictures = eng::TextureCache::getInstance();
-    if (pictures->decodeAheadEnabled()) {
-        for (const std::string& name : MainScreen::firstPictures()) {
-            if (eng::Texture2D* picture = pictures->prefetch(name)) titlePictures_.emplace_back(picture);
-        }
-    }
+    if (eng::TextureCache::getInstance()->decodeAheadEnabled())
+        titlePictures_ = eng::TextureCache::getInstance()->prefetchAll(MainScreen::firstPictures());
     scheduleOnce(schedule_selector(SplashActivity::Navigate), 0.2f);
     return true;
 }

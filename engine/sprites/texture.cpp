@@ -366,6 +366,15 @@ Texture2D* TextureCache::prefetch(const std::string& assetName) {
     return tex;
 }
 
+std::vector<RefPtr<Texture2D>> TextureCache::prefetchAll(const std::vector<std::string>& assetNames) {
+    std::vector<RefPtr<Texture2D>> held;
+    if (!decodeAhead_) return held;
+    for (const std::string& name : assetNames) {
+        if (Texture2D* tex = prefetch(name)) held.emplace_back(tex);
+    }
+    return held;
+}
+
 Texture2D* TextureCache::addImage(const std::string& assetName) {
     if (auto it = textures_.find(assetName); it != textures_.end()) {
         Texture2D* hit = it->second.get();

@@ -109,6 +109,9 @@ public:
     // own addImage reports it as usual. Null with decode-ahead off. Hold what it returns: a
     // decoded picture nothing holds may be trimmed before the screen asks for it.
     Texture2D* prefetch(const std::string& assetName);
+    // The same for a screen's list; what it returns holds the pictures (empty with
+    // decode-ahead off).
+    std::vector<RefPtr<Texture2D>> prefetchAll(const std::vector<std::string>& assetNames);
     // Registers a texture under a key (particle files carry their own picture data).
     void addTexture(const std::string& key, Texture2D* tex);
     Texture2D* getTextureForKey(const std::string& key) const;

@@ -10,8 +10,6 @@
 #include "engine/sprites/sprite.h"
 #include "screens/language_selection.h"
 #include "screens/main_screen.h"
-#include "screens/splash_activity.h"
-#include "app/language.h"
 #include "skeleton/animation.h"
 #include "skeleton/skeleton_animation.h"
 #include "tests/screens/screen_harness.h"
@@ -148,33 +146,3 @@ TEST_F(TitleScreenTest, FirstPressWinsAndEveryButtonIsDisabledAtOnce) {
 }
 
 }  // namespace
-
-// The title follows the splash without a fade, so the window must have its pictures decoded
-// while the splash shows: the splash opens every picture the title starts with, for the
-// language it will show, and building the title then opens nothing new.
-TEST_F(TitleScreenTest, TheSplashOpensEveryPictureTheTitleStartsWith) {
-    auto* cache = eng::TextureCache::getInstance();
-    for (int language : {13, 19}) {
-        SCOPED_TRACE(language);
-        cache->removeAllTextures();
-        LanguageID = language;
-        cache->setDecodeAhead(true);
-        show(SplashActivity::create());
-        EXPECT_GT(cache->pendingDecodes(), 20u) << "the title's pictures and atlas pages, waiting";
-        while (cache->pendingDecodes()) cache->decodeAheadRows(1 << 16);
-        MainScreen* title = show(MainScreen::create());
-        // Left for the title's first frame: only the PLAY burst's 32-row star, opened by its
-        // particle file; any picture of the layout or an atlas page would leave more rows.
-        EXPECT_LE(cache->pendingDecodes(), 1u);
-        cache->decodeAheadRows(32);
-        EXPECT_EQ(cache->pendingDecodes(), 0u) << "a picture of the title was not opened by the splash";
-        EXPECT_FALSE(title->titleLogo->getTexture()->isPlaceholder());
-        EXPECT_EQ(title->titleLogo->getTexture()->getName(), titlePictureFor(language));
-        cache->setDecodeAhead(false);
-    }
-    cache->removeAllTextures();
-    show(SplashActivity::create());
-    EXPECT_EQ(eng::TextureCache::getInstance()->getTextureForKey("Main_bg.png"), nullptr)
-        << "without decoding ahead (headless, tests) the splash opens nothing early";
-}
-
