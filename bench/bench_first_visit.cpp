@@ -4,7 +4,9 @@
 // pictures cold. Each frame is what the window does in it (logic, draw list, our rasteriser
 // at 1024 x 768) and the idle time after it decodes waiting pictures as the window's does.
 // Reports per screen the worst frame from the one that builds it to one second after its
-// fade, with the window's settings: pictures decoded ahead, files written behind. The
+// fade, with the window's settings: pictures decoded ahead, files written behind. Then what
+// opens without a fade: the title after the splash, the language chooser over the title and
+// over the hub, the chain view over the door, each 2 s after the screen beneath came. The
 // budget is one frame, 16.7 ms, and a visit must never cost two (33 ms).
 #include <benchmark/benchmark.h>
 
@@ -12,7 +14,9 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
+#include "activities/door/out_door_view_chain.h"
 #include "app/application.h"
 #include "engine/render/renderer_sdl.h"
 #include "engine/scene/director.h"
@@ -21,6 +25,7 @@
 #include "engine/sprites/texture.h"
 #include "platform/common/game_setup.h"
 #include "platform/scene_table.h"
+#include "screens/language_selection.h"
 
 namespace {
 
@@ -49,7 +54,9 @@ struct Game {
         director->settleBetweenFrames();
         eng::WriteBehind::getInstance()->deliverFinished();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        recentMs[frames++ % recentMs.size()] = ms;
+        // As the window: a frame over its budget says nothing about the next ones.
+        if (ms <= kFrameMs) recentMs[frames % recentMs.size()] = ms;
+        ++frames;
         const double roomMs = *std::max_element(recentMs.begin(), recentMs.end()) + 2.0;
         const auto deadline = start + std::chrono::microseconds(static_cast<int64_t>((kFrameMs - roomMs) * 1000));
         eng::TextureCache::getInstance()->decodeAhead(deadline);
@@ -58,6 +65,31 @@ struct Game {
     double frame() {
         return frame([] {});
     }
+    // The worst of `count` frames.
+    double worstOf(int count) {
+        double worst = 0;
+        for (int i = 0; i < count; ++i) worst = std::max(worst, frame());
+        return worst;
+    }
+};
+
+eng::Node* runningLayer() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    return scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
+}
+
+struct Opening {
+    const char* name;
+    const char* beneath;
+    std::function<void(eng::Node*)> open;
+};
+
+const Opening kOpenings[] = {
+    {"chooser_over_title", "MainScreen",
+     [](eng::Node* layer) { layer->addChild(LanguageSelection::create(), LanguageSelection::kZOrder); }},
+    {"chooser_over_hub", "RoomView",
+     [](eng::Node* layer) { layer->addChild(LanguageSelection::create(), LanguageSelection::kZOrder); }},
+    {"chain_over_door", "OutDoorView", [](eng::Node* layer) { layer->addChild(OutDoorViewChain::create(), 10); }},
 };
 
 void BM_FirstVisitWorstFrame(benchmark::State& state) {
@@ -78,7 +110,8 @@ void BM_FirstVisitWorstFrame(benchmark::State& state) {
     double launchMs = 0;
     for (auto _ : state) {
         launchMs = game.frame([] { rendererInit(1024, 768); });
-        for (int i = 0; i < 6; ++i) launchMs = std::max(launchMs, game.frame());
+        // The splash hands over to the title after 0.2 s, without a fade.
+        state.counters["MainScreen_after_splash_ms"] = game.worstOf(60);
         for (const std::string& name : sceneNames()) {
             if (name == "SplashActivity") continue;
             double buildMs = 0;
@@ -99,6 +132,18 @@ void BM_FirstVisitWorstFrame(benchmark::State& state) {
             state.counters[name + "_ms"] = worst;
             state.counters[name + "_build_ms"] = buildMs;
             state.counters[name + "_worst_at"] = worstAt;
+        }
+        for (const Opening& opening : kOpenings) {
+            game.frame([&] {
+                eng::Director::getInstance()->replaceScene(
+                    eng::TransitionFade::create(1.0f, sceneFactoryFor(opening.beneath)()));
+            });
+            game.worstOf(120);
+            double worst = game.frame([&] {
+                if (eng::Node* layer = runningLayer()) opening.open(layer);
+            });
+            worst = std::max(worst, game.worstOf(60));
+            state.counters[std::string(opening.name) + "_ms"] = worst;
         }
     }
     state.counters["launch_ms"] = launchMs;

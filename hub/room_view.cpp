@@ -20,6 +20,7 @@
 #include "engine/services/random.h"
 #include "engine/services/settings_store.h"
 #include "engine/sprites/sprite.h"
+#include "engine/sprites/texture.h"
 #include "hub/routes.h"
 #include "screens/activity_table.h"
 #include "screens/language_selection.h"
@@ -398,6 +399,7 @@ bool RoomView::init() {
     scheduleOnce(schedule_selector(RoomView::ShowFullAd), 1.0f);
     // 10.
     if (isScroll) startIntroPan();
+    chooserPictures_ = eng::TextureCache::getInstance()->prefetchAll(LanguageSelection::firstPictures());
     return true;
 }
 

@@ -8,10 +8,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "engine/base/math.h"
+#include "engine/base/ref.h"
 #include "engine/scene/layer.h"
+#include "engine/sprites/texture.h"
 #include "hub/route_player.h"
 #include "screens/language_selection.h"
 
@@ -163,4 +166,6 @@ private:
 
     bool leaving_ = false;
     bool openedActivity_ = false;
+    // The language chooser opens without a fade: its pictures decode ahead while the hub shows.
+    std::vector<eng::RefPtr<eng::Texture2D>> chooserPictures_;
 };

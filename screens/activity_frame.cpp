@@ -23,6 +23,18 @@ bool ActivityFrame::initFrame() {
     return true;
 }
 
+std::vector<std::string> ActivityFrame::framePictures(ActivityId activity) {
+    const ActivityProfile& profile = activityProfile(activity);
+    std::vector<std::string> names = {profile.handImage};
+    if (!profile.isStage) {
+        for (std::string& name : SettingPanel::firstPictures()) names.push_back(std::move(name));
+    }
+    if (profile.hasPopup) {
+        for (std::string& name : LevelCompleted::firstPictures()) names.push_back(std::move(name));
+    }
+    return names;
+}
+
 void ActivityFrame::startFrame() {
     if (!profile_->isStage) {
         schedule(schedule_selector(ActivityFrame::ScaleMyView));

@@ -99,6 +99,10 @@ public:
     SettingPanel* settingPanel = nullptr;
     LevelCompleted* levelCompleted = nullptr;
 
+    // The pictures finishFrame and startFrame open for an activity (hint hand, panel,
+    // popup), for a screen that opens the activity over itself without a fade.
+    static std::vector<std::string> framePictures(ActivityId activity);
+
 protected:
     explicit ActivityFrame(ActivityId activity) : profile_(&activityProfile(activity)) {}
     // A profile of the caller's own (it must outlive the layer): tests, and stages that are

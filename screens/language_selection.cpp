@@ -10,12 +10,18 @@
 #include "engine/input/menu.h"
 #include "engine/scene/director.h"
 #include "engine/sprites/sprite.h"
+#include "engine/sprites/texture.h"
 #include "screens/main_screen.h"
 #include "screens/setting_panel.h"
 
 namespace {
 
 constexpr const char* kTapSound = "Other button.mp3";
+constexpr const char* kBackdropPicture = "Complete_PopupBg.png";
+constexpr const char* kBoxPicture = "PopUp_Box.png";
+constexpr const char* kClosePicture = "PopUp_Close.png";
+
+std::string languageButtonPicture(size_t button) { return "Language_" + std::to_string(button) + ".png"; }
 
 // The buttons' places, filled row by row: 0 to 3 on the top row, 8 to 10 on the first three
 // columns of the bottom one.
@@ -32,6 +38,12 @@ eng::Vec2 gridPlace(size_t button) {
 
 LanguageSelection* LanguageSelection::create() { return eng::createAndInit<LanguageSelection>(); }
 
+std::vector<std::string> LanguageSelection::firstPictures() {
+    std::vector<std::string> names = {kBackdropPicture, kBoxPicture, kClosePicture};
+    for (size_t n = 0; n < std::tuple_size_v<decltype(languageButtons)>; ++n) names.push_back(languageButtonPicture(n));
+    return names;
+}
+
 bool LanguageSelection::init() {
     if (!Layer::init()) return false;
     setName("languageSelection");
@@ -46,7 +58,7 @@ bool LanguageSelection::init() {
     auto callback = [this](eng::Ref* sender) { Button_TouchMethod(sender); };
 
     // 3. The backdrop catches whatever misses the buttons, so nothing reaches the screen beneath.
-    backdrop = eng::MenuItemImage::create("Complete_PopupBg.png", "Complete_PopupBg.png", callback);
+    backdrop = eng::MenuItemImage::create(kBackdropPicture, kBackdropPicture, callback);
     if (!backdrop) return false;
     backdrop->setName("backdrop");
     backdrop->setScale(1.2f * scaleX, scaleY);
@@ -56,14 +68,14 @@ bool LanguageSelection::init() {
     backdropMenu->setName("backdropMenu");
     backdropMenu->setPosition(screenSize.width / 2, screenSize.height / 2);
     addChild(backdropMenu);
-    auto* box = eng::Sprite::create("PopUp_Box.png");
+    auto* box = eng::Sprite::create(kBoxPicture);
     box->setName("box");
     box->setPosition(backdrop->getContentSize().width / 2, backdrop->getContentSize().height / 2);
     box->setRotation(90);
     backdrop->addChild(box);
 
     // 4.
-    closeButton = eng::MenuItemImage::create("PopUp_Close.png", "PopUp_Close.png", callback);
+    closeButton = eng::MenuItemImage::create(kClosePicture, kClosePicture, callback);
     if (!closeButton) return false;
     closeButton->setName("closeButton");
     closeButton->setScale(BTN_SCALE_X * scaleX, scaleY);
@@ -75,7 +87,7 @@ bool LanguageSelection::init() {
 
     // 5.
     for (size_t n = 0; n < languageButtons.size(); ++n) {
-        const std::string file = "Language_" + std::to_string(n) + ".png";
+        const std::string file = languageButtonPicture(n);
         eng::MenuItemImage* button = eng::MenuItemImage::create(file, file, callback);
         if (!button) return false;
         button->setName("languageButtons[" + std::to_string(n) + "]");
@@ -117,6 +129,7 @@ void LanguageSelection::Button_TouchMethod(eng::Ref* sender) {
     disableAllButtons();
     chosen_ = true;
     demoClass::My_LanguageCodeIs(LanguageID);
+    titlePictures_ = eng::TextureCache::getInstance()->prefetchAll(MainScreen::firstPictures());
     scheduleOnce(schedule_selector(LanguageSelection::navigate), kNavigateDelay);
 }
 

@@ -6,14 +6,18 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/base/math.h"
+#include "engine/base/ref.h"
 #include "engine/scene/layer.h"
 
 namespace eng {
 class Menu;
 class MenuItemImage;
 class Ref;
+class Texture2D;
 }  // namespace eng
 
 class LanguageSelection : public eng::Layer {
@@ -28,6 +32,9 @@ public:
     static LanguageSelection* create();
     bool init() override;
     const char* getClassName() const override { return "LanguageSelection"; }
+    // Every picture the chooser shows: it opens without a fade, so the screens that open it
+    // have these decoded ahead while they show.
+    static std::vector<std::string> firstPictures();
 
     // The call-back of every button: a language (tags 0 to 10), close (1001), the backdrop.
     void Button_TouchMethod(eng::Ref* sender);
@@ -59,4 +66,6 @@ private:
 
     bool chosen_ = false;
     std::function<bool()> mayLeave_;
+    // The title in the chosen language, opened while the 0.5 s before it pass.
+    std::vector<eng::RefPtr<eng::Texture2D>> titlePictures_;
 };

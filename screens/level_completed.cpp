@@ -13,21 +13,37 @@
 #include "engine/sprites/texture.h"
 #include "screens/activity_frame.h"
 #include "skeleton/skeleton_animation.h"
+#include "skeleton/atlas.h"
+
+namespace {
+
+constexpr const char* kBackgroundPicture = "Complete_PopupBg.png";
+constexpr const char* kPandaSkeleton = "Panda_Front.json";
+constexpr const char* kPandaAtlas = "Panda_Front.atlas";
+constexpr const char* kHeartPicture = "Heart.png";
+
+}  // namespace
 
 LevelCompleted* LevelCompleted::create() { return eng::createAndInit<LevelCompleted>(); }
+
+std::vector<std::string> LevelCompleted::firstPictures() {
+    std::vector<std::string> names = {kBackgroundPicture, kHeartPicture};
+    for (std::string& page : skel::atlasPagePictures(kPandaAtlas)) names.push_back(std::move(page));
+    return names;
+}
 
 bool LevelCompleted::init() {
     if (!Layer::init()) return false;
     const float fx = designFactorX(), fy = designFactorY();
     setTouchEnabled(true);
 
-    background = eng::Sprite::create("Complete_PopupBg.png");
+    background = eng::Sprite::create(kBackgroundPicture);
     background->setName("background");
     background->setPosition(512 * fx, 384 * fy);
     background->setScale(fx, fy);
     addChild(background, 0);
 
-    panda = SkeletonDataCache::createWithFile("Panda_Front.json", "Panda_Front.atlas", 1.0f);
+    panda = SkeletonDataCache::createWithFile(kPandaSkeleton, kPandaAtlas, 1.0f);
     panda->setName("panda");
     panda->setScale(BTN_SCALE_X * fx, fy);
     panda->setPosition(533.07666f * fx, -329.684631f * fy);
@@ -41,7 +57,7 @@ bool LevelCompleted::init() {
     addChild(heartBurst, 11);
     heartBurst->stopSystem();
 
-    heart = eng::Sprite::create("Heart.png");
+    heart = eng::Sprite::create(kHeartPicture);
     heart->setName("heart");
     heart->setScale(0.7f * fx, 0.7f * fy);
     addChild(heart, 11);

@@ -3,6 +3,8 @@
 // closes; the activity hides it (vertical scale 0) until its completion shows it.
 #pragma once
 
+#include <string>
+
 #include <vector>
 
 #include "engine/base/math.h"
@@ -24,6 +26,8 @@ public:
     static constexpr int kHeartImages = 5;  // "heart_1 (1).png" to "heart_1 (5).png"
 
     static LevelCompleted* create();
+    // The pictures the popup is built with (atlas pages included), for opening them ahead.
+    static std::vector<std::string> firstPictures();
     bool init() override;
     const char* getClassName() const override { return "LevelCompleted"; }
 

@@ -12,10 +12,12 @@
 #include "engine/particles/particle_system.h"
 #include "engine/services/random.h"
 #include "engine/sprites/sprite.h"
+#include "engine/sprites/texture.h"
 #include "screens/activity_frame.h"
 #include "screens/language_selection.h"
 #include "screens/navigation.h"
 #include "screens/squeeze.h"
+#include "skeleton/atlas.h"
 #include "skeleton/skeleton_animation.h"
 
 using eng::Vec2;
@@ -179,7 +181,20 @@ bool MainScreen::init() {
     addChild(playBurst, 10);
     // 11.
     scheduleOnce(schedule_selector(MainScreen::StartBackgroundSound), 0.5f);
+    chooserPictures_ = eng::TextureCache::getInstance()->prefetchAll(LanguageSelection::firstPictures());
     return true;
+}
+
+std::vector<std::string> MainScreen::firstPictures() {
+    std::vector<std::string> names;
+    for (const LayoutRow& row : layout()) {
+        if (row.skeleton) {
+            for (std::string& page : skel::atlasPagePictures(row.atlas)) names.push_back(std::move(page));
+        } else {
+            names.emplace_back(row.file ? row.file : titlePictureFor(LanguageID));
+        }
+    }
+    return names;
 }
 
 void MainScreen::addNodes() {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/base/ref.h"
+#include "engine/sprites/texture.h"
 #include "engine/scene/layer.h"
 
 namespace eng {
@@ -32,6 +34,9 @@ public:
     static MainScreen* create();
     bool init() override;
     const char* getClassName() const override { return "MainScreen"; }
+    // The pictures the set-up opens first (for the current LanguageID), skeleton atlas pages
+    // included, so the screen before it can have them decoded while it shows.
+    static std::vector<std::string> firstPictures();
 
     // The layer's own schedules.
     void touch_enable(float dt);
@@ -92,4 +97,6 @@ private:
     void tapFrontPanda();
     void tapFemalePanda();
     void tapBird();
+    // The language chooser opens without a fade: its pictures decode ahead while the title shows.
+    std::vector<eng::RefPtr<eng::Texture2D>> chooserPictures_;
 };

@@ -23,8 +23,19 @@ constexpr float kSharePause = 2.0f;
 constexpr float kPulseDelay = 0.5f;
 
 std::string buttonFile(int n) { return "Setting_Panel_" + std::to_string(n) + ".png"; }
+// Buttons 3 and 4 while the music or the effects are off.
+constexpr const char* kMusicOffPicture = "Setting_Panel_33.png";
+constexpr const char* kEffectsOffPicture = "Setting_Panel_44.png";
 
 }  // namespace
+
+std::vector<std::string> SettingPanel::firstPictures() {
+    std::vector<std::string> names;
+    for (int n = 5; n >= 1; --n) names.push_back(buttonFile(n));
+    if (!isPlayBackground) names.emplace_back(kMusicOffPicture);
+    if (!isPlaySFX) names.emplace_back(kEffectsOffPicture);
+    return names;
+}
 
 SettingPanel* SettingPanel::create(PanelOwner& owner) {
     auto* panel = new SettingPanel(owner);
@@ -62,11 +73,11 @@ bool SettingPanel::init() {
 
     if (!isPlayBackground) {
         eng::AudioEngine::getInstance()->setBackgroundMusicVolume(0);
-        setButtonImage(button(3), "Setting_Panel_33.png");
+        setButtonImage(button(3), kMusicOffPicture);
     }
     if (!isPlaySFX) {
         eng::AudioEngine::getInstance()->setEffectsVolume(0);
-        setButtonImage(button(4), "Setting_Panel_44.png");
+        setButtonImage(button(4), kEffectsOffPicture);
     }
     return true;
 }
@@ -175,14 +186,14 @@ void SettingPanel::ButtonAction(eng::Ref* sender) {
             TapSound();
             isPlayBackground = !isPlayBackground;
             audio->setBackgroundMusicVolume(isPlayBackground ? kMusicVolumeOn : 0);
-            setButtonImage(item, isPlayBackground ? "Setting_Panel_3.png" : "Setting_Panel_33.png");
+            setButtonImage(item, isPlayBackground ? "Setting_Panel_3.png" : kMusicOffPicture);
             break;
         case kEffects:
             pressBounce(item);
             TapSound();  // at the old volume: turning effects on, it is still silent
             isPlaySFX = !isPlaySFX;
             audio->setEffectsVolume(isPlaySFX ? kEffectsVolumeOn : 0);
-            setButtonImage(item, isPlaySFX ? "Setting_Panel_4.png" : "Setting_Panel_44.png");
+            setButtonImage(item, isPlaySFX ? "Setting_Panel_4.png" : kEffectsOffPicture);
             break;
         case kShare:
             pressBounce(item);

@@ -7,6 +7,10 @@
 // the panel's owner (the activity) to leave; the share button draws the panel's parent.
 #pragma once
 
+#include <vector>
+
+#include <string>
+
 #include <array>
 
 #include "engine/scene/layer.h"
@@ -28,6 +32,8 @@ public:
 
     // `owner` is the activity the panel is added to; it outlives the panel.
     static SettingPanel* create(PanelOwner& owner);
+    // The pictures the panel is built with, for opening them ahead.
+    static std::vector<std::string> firstPictures();
     bool init() override;
     const char* getClassName() const override { return "SettingPanel"; }
 

@@ -4,6 +4,7 @@
 #include "engine/input/touch.h"
 #include "engine/scene/director.h"
 #include "engine/sprites/sprite.h"
+#include "engine/sprites/texture.h"
 #include "screens/main_screen.h"
 #include "screens/navigation.h"
 
@@ -33,6 +34,8 @@ bool SplashActivity::init() {
             addChild(splash_);
         }
     }
+    if (eng::TextureCache::getInstance()->decodeAheadEnabled())
+        titlePictures_ = eng::TextureCache::getInstance()->prefetchAll(MainScreen::firstPictures());
     scheduleOnce(schedule_selector(SplashActivity::Navigate), 0.2f);
     return true;
 }

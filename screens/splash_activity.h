@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/base/ref.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
 
 namespace eng {
 class Sprite;
+class Texture2D;
 }
 
 class SplashActivity : public eng::Layer {
@@ -32,4 +34,7 @@ private:
     float scaleX_ = 1;
     float scaleY_ = 1;
     eng::Vec2 touchPosition_;
+    // The title's pictures, opened while the splash shows so the window decodes them in its
+    // idle time (the title follows without a fade); held until the title has taken them.
+    std::vector<eng::RefPtr<eng::Texture2D>> titlePictures_;
 };

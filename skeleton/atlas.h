@@ -67,5 +67,9 @@ public:
 // asset name; page names resolve relative to its folder and never outside the asset folder
 // (a page name that tries gets the placeholder texture and one assertion-log line).
 void loadAtlasTextures(Atlas& atlas, const std::string& atlasAssetName);
+// The asset names of an atlas file's page pictures, as loadAtlasTextures would open them;
+// empty when the file is missing or does not parse (silently: whoever loads the atlas for a
+// skeleton reports it). For opening pictures ahead of the screen that needs them.
+std::vector<std::string> atlasPagePictures(const std::string& atlasAssetName);
 
 }  // namespace skel

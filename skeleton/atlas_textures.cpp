@@ -1,11 +1,20 @@
+#include "engine/services/file_utils.h"
 #include "engine/sprites/texture.h"
 #include "skeleton/atlas.h"
 
 namespace skel {
 
+namespace {
+
+std::string folderOf(const std::string& assetName) {
+    size_t slash = assetName.find_last_of('/');
+    return slash == std::string::npos ? std::string() : assetName.substr(0, slash + 1);
+}
+
+}  // namespace
+
 void loadAtlasTextures(Atlas& atlas, const std::string& atlasAssetName) {
-    size_t slash = atlasAssetName.find_last_of('/');
-    std::string folder = slash == std::string::npos ? std::string() : atlasAssetName.substr(0, slash + 1);
+    const std::string folder = folderOf(atlasAssetName);
     for (AtlasPage& page : atlas.pages) {
         // The asset lookup refuses names that leave the asset folder ("..", absolute paths);
         // such a page, like a missing one, gets the placeholder and one assertion-log line.
@@ -16,6 +25,17 @@ void loadAtlasTextures(Atlas& atlas, const std::string& atlasAssetName) {
             page.height = tex->getPixelsHigh();
         }
     }
+}
+
+std::vector<std::string> atlasPagePictures(const std::string& atlasAssetName) {
+    std::vector<std::string> names;
+    const std::string text = eng::FileUtils::getInstance()->getStringFromFile(atlasAssetName);
+    if (text.empty()) return names;
+    std::unique_ptr<Atlas> atlas = Atlas::parse(text);
+    if (!atlas) return names;
+    const std::string folder = folderOf(atlasAssetName);
+    for (const AtlasPage& page : atlas->pages) names.push_back(folder + page.name);
+    return names;
 }
 
 }  // namespace skel

@@ -10,6 +10,7 @@
 #include "engine/scene/layer.h"
 #include "engine/sprites/animation.h"
 #include "engine/sprites/sprite.h"
+#include "engine/sprites/texture.h"
 #include "screens/navigation.h"
 #include "skeleton/skeleton_animation.h"
 
@@ -127,6 +128,7 @@ bool OutDoorView::init() {
     TouchOff();
     scheduleOnce(schedule_selector(OutDoorView::switchEffect), kFirstRingDelay);
     finishFrame();
+    chainPictures_ = eng::TextureCache::getInstance()->prefetchAll(OutDoorViewChain::firstPictures());
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/base/ref.h"
+#include "engine/sprites/texture.h"
 #include "screens/activity_frame.h"
 
 namespace eng {
@@ -72,4 +74,6 @@ private:
     void openTheDoor();
     // Whether a touch at `p` (this layer's space) lies inside `node`'s bounding box.
     bool hits(eng::Node* node, eng::Vec2 p) const;
+    // The chain view opens over the door without a fade: its pictures decode ahead meanwhile.
+    std::vector<eng::RefPtr<eng::Texture2D>> chainPictures_;
 };

@@ -41,6 +41,20 @@ bool QueryCallback::ReportFixture(b2Fixture* fixture) {
     return true;
 }
 
+namespace {
+
+constexpr const char* kLockPopupPicture = "OD_lock_view_popup.png";
+constexpr const char* kBeadPicture = "_0000_bead_1.png";
+constexpr const char* kLinkPicture = "Chain_bed_1.png";
+
+}  // namespace
+
+std::vector<std::string> OutDoorViewChain::firstPictures() {
+    std::vector<std::string> names = ActivityFrame::framePictures(ActivityId::OutDoorChain);
+    for (const char* name : {kLockPopupPicture, kBeadPicture, kLinkPicture}) names.emplace_back(name);
+    return names;
+}
+
 OutDoorViewChain::OutDoorViewChain() : ActivityFrame(ActivityId::OutDoorChain) {}
 
 // Joints and bodies go with the world.
@@ -52,7 +66,7 @@ bool OutDoorViewChain::init() {
     if (!initFrame()) return false;
     const float sx = designFactorX(), sy = designFactorY();
 
-    lockPopup = eng::Sprite::create("OD_lock_view_popup.png");
+    lockPopup = eng::Sprite::create(kLockPopupPicture);
     lockPopup->setName("lockPopup");
     lockPopup->setScale(sx, sy);
     lockPopup->setPosition(512 * sx, 384 * sy);
@@ -145,7 +159,7 @@ void OutDoorViewChain::buildChain() {
     b2Body* previous = groundBody;
     for (int i = 0; i <= kLinks; ++i) {
         const bool isBead = i == kLinks;
-        eng::Sprite* sprite = eng::Sprite::create(isBead ? "_0000_bead_1.png" : "Chain_bed_1.png");
+        eng::Sprite* sprite = eng::Sprite::create(isBead ? kBeadPicture : kLinkPicture);
         sprite->setName(isBead ? "bead" : "link" + std::to_string(i));
         sprite->setScale(scale);
         if (isBead) sprite->setTag(kBeadTag);

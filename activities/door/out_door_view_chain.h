@@ -13,6 +13,7 @@
 #include <box2d/box2d.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/math.h"
@@ -36,6 +37,8 @@ public:
 class OutDoorViewChain : public ActivityFrame {
 public:
     static OutDoorViewChain* create();
+    // The pictures the chain view opens (it opens over the door without a fade).
+    static std::vector<std::string> firstPictures();
     bool init() override;
     ~OutDoorViewChain() override;
 

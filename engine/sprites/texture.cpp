@@ -342,6 +342,39 @@ int TextureCache::decodeAhead(Clock::time_point deadline) {
     return finished;
 }
 
+Texture2D* TextureCache::addPending(const std::string& assetName, std::vector<uint8_t> bytes, int width,
+                                    int height) {
+    auto* tex = new Texture2D();
+    tex->width_ = width;
+    tex->height_ = height;
+    tex->encoded_ = std::move(bytes);
+    tex->name_ = assetName;
+    tex->autorelease();
+    pending_.emplace_back(tex);
+    return tex;
+}
+
+Texture2D* TextureCache::prefetch(const std::string& assetName) {
+    if (auto it = textures_.find(assetName); it != textures_.end()) return it->second.get();
+    if (!decodeAhead_) return nullptr;
+    std::vector<uint8_t> bytes;
+    int width = 0, height = 0;
+    if (!FileUtils::getInstance()->getBytes(assetName, bytes) || !pngHeaderSize(bytes, width, height)) return nullptr;
+    Texture2D* tex = addPending(assetName, std::move(bytes), width, height);
+    tex->lastCacheUse_ = ++useClock_;
+    textures_[assetName] = tex;
+    return tex;
+}
+
+std::vector<RefPtr<Texture2D>> TextureCache::prefetchAll(const std::vector<std::string>& assetNames) {
+    std::vector<RefPtr<Texture2D>> held;
+    if (!decodeAhead_) return held;
+    for (const std::string& name : assetNames) {
+        if (Texture2D* tex = prefetch(name)) held.emplace_back(tex);
+    }
+    return held;
+}
+
 Texture2D* TextureCache::addImage(const std::string& assetName) {
     if (auto it = textures_.find(assetName); it != textures_.end()) {
         Texture2D* hit = it->second.get();
@@ -359,13 +392,7 @@ Texture2D* TextureCache::addImage(const std::string& assetName) {
         if (firstReport("picture:" + assetName))
             assertLog("picture \"%s\" is missing; showing the placeholder", assetName.c_str());
     } else if (decodeAhead_ && pngHeaderSize(bytes, headerW, headerH)) {
-        tex = new Texture2D();
-        tex->width_ = headerW;
-        tex->height_ = headerH;
-        tex->encoded_ = std::move(bytes);
-        tex->name_ = assetName;
-        tex->autorelease();
-        pending_.emplace_back(tex);
+        tex = addPending(assetName, std::move(bytes), headerW, headerH);
     } else {
         int w = 0, h = 0;
         std::vector<uint8_t> px;

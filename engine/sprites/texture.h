@@ -103,6 +103,15 @@ public:
     // The texture of an asset picture, decoded on first use. Never null: a missing or broken
     // file gives the placeholder (and one assertion-log line per name).
     Texture2D* addImage(const std::string& assetName);
+    // With decode-ahead on, opens a picture that a screen about to be built will ask for, so
+    // that its pixels are decoded in the idle time before that screen's first frame. Silent:
+    // a picture that is missing or not a PNG gives null and nothing cached, and the screen's
+    // own addImage reports it as usual. Null with decode-ahead off. Hold what it returns: a
+    // decoded picture nothing holds may be trimmed before the screen asks for it.
+    Texture2D* prefetch(const std::string& assetName);
+    // The same for a screen's list; what it returns holds the pictures (empty with
+    // decode-ahead off).
+    std::vector<RefPtr<Texture2D>> prefetchAll(const std::vector<std::string>& assetNames);
     // Registers a texture under a key (particle files carry their own picture data).
     void addTexture(const std::string& key, Texture2D* tex);
     Texture2D* getTextureForKey(const std::string& key) const;
@@ -118,6 +127,7 @@ public:
     void trimUnused();
 
 private:
+    Texture2D* addPending(const std::string& assetName, std::vector<uint8_t> bytes, int width, int height);
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
     bool decodeAhead_ = false;
     std::deque<RefPtr<Texture2D>> pending_;

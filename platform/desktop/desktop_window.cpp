@@ -48,9 +48,9 @@ constexpr int kJudgeAfterFrames = 120;
 constexpr int kMissesAllowed = 6;
 
 // Frames are shown this much sooner than the director's interval asks: the wake-up before a
-// present wanders by a few tenths of a millisecond on a busy core, and a frame shown a little
-// early is never a frame shown late.
-constexpr double kEarlyMs = 0.5;
+// present and the present itself wander by up to a millisecond on a busy core (measured under
+// Xvfb: 1.4-3.3 ms a present), and a frame shown a little early is never a frame shown late.
+constexpr double kEarlyMs = 1.0;
 
 double msBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
@@ -242,8 +242,11 @@ public:
             }
 
             // The idle time before the next frame decodes pictures that are waiting, leaving
-            // room for a frame as long as the longest of the last few and 2 ms to spare.
-            recentMs[static_cast<size_t>(frames) % recentMs.size()] = workMs + presentMs;
+            // room for a frame as long as the longest of the last few and 2 ms to spare. A
+            // frame over its budget (the launch, one that built a screen or decoded pictures
+            // itself) says nothing about the next ones and would starve the decoding for as
+            // many frames, so it is left out.
+            if (!missed) recentMs[static_cast<size_t>(frames) % recentMs.size()] = workMs + presentMs;
             const double roomMs = *std::max_element(recentMs.begin(), recentMs.end()) + 2.0;
             const auto deadline = presentAt + step - std::chrono::duration_cast<Clock::duration>(
                                                          std::chrono::duration<double, std::milli>(roomMs));

@@ -311,6 +311,46 @@ TEST_F(PictureTest, DecodingAheadGivesTheSamePixelsAFewRowsAtATime) {
     EXPECT_TRUE(asserts.empty());
 }
 
+// A screen about to come opens its pictures early and quietly: only the window decodes ahead,
+// a picture that cannot be opened is left for its screen to report, and the screen's own
+// request finds the one already waiting.
+TEST_F(PictureTest, PrefetchOpensAPictureAheadQuietlyOnlyWhenDecodingAhead) {
+    auto* cache = TextureCache::getInstance();
+    EXPECT_EQ(cache->prefetch("red 10x20.png"), nullptr) << "decode-ahead off: nothing to gain";
+    EXPECT_EQ(cache->pendingDecodes(), 0u);
+    EXPECT_FALSE(cache->addImage("red 10x20.png")->isDecodePending()) << "and nothing was cached by it";
+
+    cache->removeAllTextures();
+    cache->setDecodeAhead(true);
+    Texture2D* early = cache->prefetch("blue 30x5.png");
+    ASSERT_NE(early, nullptr);
+    RefPtr<Texture2D> held(early);
+    EXPECT_TRUE(early->isDecodePending());
+    EXPECT_EQ(early->getContentSize(), Size(30, 5));
+    EXPECT_EQ(cache->prefetch("blue 30x5.png"), early) << "asked twice, opened once";
+    EXPECT_EQ(cache->addImage("blue 30x5.png"), early) << "the screen's own request finds it";
+    EXPECT_EQ(cache->pendingDecodes(), 1u);
+
+    for (const char* name : {"nowhere.png", "broken.png", "../escape.png"}) {
+        EXPECT_EQ(cache->prefetch(name), nullptr) << name;
+    }
+    EXPECT_EQ(cache->pendingDecodes(), 1u);
+    EXPECT_TRUE(asserts.empty()) << asserts.front();
+    // Reported when the screen itself asks, once, as without the prefetch.
+    EXPECT_TRUE(cache->addImage("nowhere.png")->isPlaceholder());
+    cache->addImage("nowhere.png");
+    ASSERT_EQ(asserts.size(), 1u);
+    EXPECT_NE(asserts[0].find("\"nowhere.png\" is missing"), std::string::npos) << asserts[0];
+
+    while (cache->pendingDecodes()) cache->decodeAheadRows(100);
+    const std::vector<uint8_t> blue = pngOf(30, 5, {0, 0, 255, 255});
+    int w = 0, h = 0;
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(decodePng(blue.data(), blue.size(), w, h, expected));
+    EXPECT_EQ(early->getPixels(), expected);
+    cache->setDecodeAhead(false);
+}
+
 TEST_F(PictureTest, APictureBrokenAfterItsHeaderBecomesACheckerboardOfItsSizeReportedOnce) {
     auto* cache = TextureCache::getInstance();
     std::vector<uint8_t> png;

@@ -29,17 +29,20 @@ Canvas::~Canvas() {
     cairo_surface_destroy(surface_);
 }
 
-std::vector<unsigned char> Canvas::rgba() const {
-    cairo_surface_flush(surface_);
-    const unsigned char* data = cairo_image_surface_get_data(surface_);
-    const int stride = cairo_image_surface_get_stride(surface_);
-    std::vector<unsigned char> out(static_cast<size_t>(width_) * height_ * 4);
-    for (int y = 0; y < height_; ++y) {
+std::vector<unsigned char> Canvas::rgba() const { return surfaceRgba(surface_); }
+
+std::vector<unsigned char> surfaceRgba(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    std::vector<unsigned char> out(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < width_; ++x) {
+        for (int x = 0; x < width; ++x) {
             uint32_t p = row[x];
             unsigned a = p >> 24, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-            unsigned char* o = &out[(static_cast<size_t>(y) * width_ + x) * 4];
+            unsigned char* o = &out[(static_cast<size_t>(y) * width + x) * 4];
             if (a == 0) {
                 o[0] = o[1] = o[2] = o[3] = 0;
             } else {
@@ -88,7 +91,10 @@ std::vector<unsigned char> encodePng(const std::vector<unsigned char>& rgba, int
         return {};
     }
     png_set_write_fn(png, &out, pngWrite, pngFlush);
-    png_set_compression_level(png, 9);
+    // Level 3, not 9: the files are a third larger but inflate two to four times faster (flat
+    // placeholder colours make level 9 emit long near matches that zlib copies slowly), and
+    // the game decodes every picture on every first visit.
+    png_set_compression_level(png, 3);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -95,6 +95,8 @@ private:
 
 // Encodes straight-alpha RGBA8 as PNG with fixed settings (no time chunk, fixed compression).
 std::vector<unsigned char> encodePng(const std::vector<unsigned char>& rgba, int width, int height);
+// A cairo ARGB32 surface's pixels as straight-alpha RGBA8, rows top to bottom.
+std::vector<unsigned char> surfaceRgba(cairo_surface_t* surface);
 
 // ---- paths (each starts a new path)
 void rrect(cairo_t* cr, double x, double y, double w, double h, double r);

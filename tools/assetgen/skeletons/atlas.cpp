@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include "tools/assetgen/pictures/draw.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -15,12 +17,6 @@ int nextPowerOfTwo(int v) {
     int p = 64;
     while (p < v) p *= 2;
     return p;
-}
-
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -96,9 +92,8 @@ std::vector<uint8_t> renderPage(const Page& page, const std::vector<Region>& reg
         cairo_restore(cr);
     }
     cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    if (cairo_surface_write_to_png_stream(surface, appendBytes, &png) != CAIRO_STATUS_SUCCESS)
-        png.clear();
+    // The generator's own encoder, whose compression level is chosen for fast decoding.
+    png = pics::encodePng(pics::surfaceRgba(surface), page.width, page.height);
     cairo_surface_destroy(surface);
     return png;
 }
