@@ -141,13 +141,29 @@ public final class HostTest {
     }
 
     /**
-     * A host whose native-bridge class lives under another path and declares two callbacks, and
-     * whose renderer natives live in a class of its own.
+     * A host whose native-bridge class lives under another path and declares two callbacks,
+     * whose renderer natives live in a class of its own, and whose activity is another class.
      */
     private static void bridgeElsewhere() throws Exception {
         OtherRenderer.nativeInit(1024, 768);
         expect("the renderer's natives run the launch through the other class",
                 contains(Arrays.asList(Probe.takeTrace()), "\"ev\":\"scene\"", "\"name\":\"SplashActivity\""));
+        String trackingId = System.getProperty("wardlebee.trackingId");
+        expectCalls("the launch asks the other activity", HostCalls.take(),
+                "setTrackerWithTrackingId(" + trackingId + ") on " + MAIN,
+                "OtherActivity.call_multilang(10) on " + MAIN,
+                "OtherActivity.hideMore() on " + MAIN);
+        Probe.getInstance();
+        Probe.showMoreButton();
+        Probe.showHomeScreenPopup(true);
+        Probe.showHomeScreenPopup(false);
+        Probe.languageCodeIs(19);
+        expectCalls("every request of the activity goes to the other class", HostCalls.take(),
+                "OtherActivity.getInstance() on " + MAIN,
+                "OtherActivity.showMore() on " + MAIN,
+                "OtherActivity.mainScreenTrue() on " + MAIN,
+                "OtherActivity.mainScreenFalse() on " + MAIN,
+                "OtherActivity.call_multilang(19) on " + MAIN);
         for (int i = 0; i < 30; i++) OtherRenderer.nativeRender(1.0f / 60);
         OtherRenderer.nativeOnPause();
         OtherRenderer.nativeOnResume();
