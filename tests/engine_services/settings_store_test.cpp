@@ -1,12 +1,16 @@
 #include "engine/services/settings_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <random>
+#include <utility>
 
 #include "test_support.h"
 
@@ -162,6 +166,130 @@ TEST(SettingsStore, FailedFlushIsReportedAndKeepsValues) {
     EXPECT_FALSE(s->flush());
     EXPECT_EQ(cap.logs.size(), 1u);
     EXPECT_EQ(s->getIntegerForKey("SpineIndex"), 5);
+}
+
+namespace {
+
+// Every write of the store renames a new file over the old one. Holding the old one open keeps
+// its inode from being reused, so a different inode under the name means it was written.
+class FileWatch {
+public:
+    explicit FileWatch(std::string path) : path_(std::move(path)), fd_(::open(path_.c_str(), O_RDONLY)) {}
+    ~FileWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileWatch(const FileWatch&) = delete;
+    FileWatch& operator=(const FileWatch&) = delete;
+    bool replaced() const {
+        struct stat held {}, now {};
+        return fd_ < 0 || ::fstat(fd_, &held) != 0 || ::stat(path_.c_str(), &now) != 0 || held.st_ino != now.st_ino;
+    }
+
+private:
+    std::string path_;
+    int fd_;
+};
+
+}  // namespace
+
+TEST(SettingsStore, AFlushWritesNothingWhenTheFileAlreadySaysThat) {
+    TempDir dir;
+    const std::string path = dir.file("store.txt");
+    SettingsStore* s = freshStore(path);
+    s->setIntegerForKey("SpineIndex", 4);
+    ASSERT_TRUE(s->flush());
+    {
+        // Changed and changed back, flushed in between or not: the same file.
+        FileWatch file(path);
+        s->setIntegerForKey("SpineIndex", 1);
+        s->setIntegerForKey("SpineIndex", 4);
+        EXPECT_TRUE(s->flush());
+        EXPECT_FALSE(file.replaced());
+        // The same against what a new process read from the file.
+        s = freshStore(path);
+        s->setIntegerForKey("SpineIndex", 1);
+        s->setIntegerForKey("SpineIndex", 4);
+        s->flush();
+        EXPECT_FALSE(file.replaced());
+        s->setBoolForKey("IsAppOpenFirsTime_Spine", false);  // false is not absent
+        s->flush();
+        EXPECT_TRUE(file.replaced());
+    }
+    // A real change is written, and so is a store cleared over a file.
+    FileWatch file(path);
+    s->setIntegerForKey("SpineIndex", 5);
+    s->flush();
+    EXPECT_TRUE(file.replaced());
+    EXPECT_EQ(freshStore(path)->getIntegerForKey("SpineIndex"), 5);
+    s->clear();
+    s->flush();
+    EXPECT_FALSE(freshStore(path)->hasKey("SpineIndex"));
+}
+
+TEST(SettingsStore, ABatchTracesEveryFlushAndWritesOnceAtItsEnd) {
+    TempDir dir;
+    const std::string path = dir.file("store.txt");
+    SettingsStore* s = freshStore(path);
+    s->setIntegerForKey("SpineIndex", 1);
+    ASSERT_TRUE(s->flush());
+    const std::string before = testing_support::readFile(path);
+    Capture cap;
+    {
+        SettingsStore::Batch outer;
+        s->setIntegerForKey("SpineIndex", 2);
+        EXPECT_TRUE(s->flush());
+        {
+            SettingsStore::Batch inner;
+            s->setStringForKey("1000", "Bird.atlas");
+            EXPECT_TRUE(s->flush());
+        }
+        // Until the outermost batch ends, a kill finds the file as it was before.
+        EXPECT_EQ(testing_support::readFile(path), before);
+        s->setIntegerForKey("SpineResetData", 1001);
+        s->flush();
+    }
+    EXPECT_EQ(cap.trace, (std::vector<std::string>{
+                             R"({"t":0.000,"ev":"setting","key":"SpineIndex","value":2})",
+                             R"({"t":0.000,"ev":"flush"})",
+                             R"({"t":0.000,"ev":"setting","key":"1000","value":"Bird.atlas"})",
+                             R"({"t":0.000,"ev":"flush"})",
+                             R"({"t":0.000,"ev":"setting","key":"SpineResetData","value":1001})",
+                             R"({"t":0.000,"ev":"flush"})",
+                         }));
+    SettingsStore::Entries onDisk;
+    std::string error;
+    ASSERT_TRUE(SettingsStore::parse(testing_support::readFile(path), onDisk, error)) << error;
+    EXPECT_EQ(onDisk, (SettingsStore::Entries{{"1000", std::string("Bird.atlas")}, {"SpineIndex", 2}, {"SpineResetData", 1001}}));
+
+    // A batch in which nobody asked for a flush writes nothing: a write still waits for one.
+    FileWatch file(path);
+    {
+        SettingsStore::Batch batch;
+        s->setIntegerForKey("SpineIndex", 3);
+    }
+    EXPECT_FALSE(file.replaced());
+    s->flush();
+    EXPECT_TRUE(file.replaced());
+    EXPECT_EQ(freshStore(path)->getIntegerForKey("SpineIndex"), 3);
+}
+
+TEST(SettingsStore, ABatchThatCannotWriteSaysSoOnceAndTheNextFlushTriesAgain) {
+    TempDir dir;
+    dir.write("in-the-way", "x");
+    SettingsStore* s = freshStore(dir.file("in-the-way/store.txt"));
+    Capture cap;
+    {
+        SettingsStore::Batch batch;
+        for (int i = 0; i < 5; ++i) {
+            s->setIntegerForKey("k" + std::to_string(i), i);
+            s->flush();
+        }
+    }
+    ASSERT_EQ(cap.logs.size(), 1u);
+    EXPECT_NE(cap.logs[0].find("cannot save the settings store"), std::string::npos) << cap.logs[0];
+    std::filesystem::remove(dir.file("in-the-way"));
+    EXPECT_TRUE(s->flush());  // nothing set since, but nothing written yet either
+    EXPECT_EQ(freshStore(dir.file("in-the-way/store.txt"))->getIntegerForKey("k4"), 4);
 }
 
 // A real child process writes generation after generation and reports each finished flush
