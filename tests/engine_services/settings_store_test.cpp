@@ -127,6 +127,31 @@ TEST(SettingsStore, EveryTruncationOrSingleByteDamageOfAFileIsDetected) {
     EXPECT_FALSE(SettingsStore::parse(text + "b extra true\n", out, error));
 }
 
+// A file written by hand or by another tool: every escape of a key or value is checked, and
+// the line is refused with its reason before the checksum is even reached.
+TEST(SettingsStore, BadEscapesAreRefusedWithTheirReason) {
+    const std::string empty = SettingsStore::serialize({});
+    const std::string header = empty.substr(0, empty.find('\n') + 1);
+    const struct {
+        const char* what;
+        const char* line;
+    } cases[] = {
+        {"an escape cut short", "s MyMultiLanguageID de%4"},
+        {"a percent sign at the end", "s MyMultiLanguageID de%"},
+        {"not hex digits", "s MyMultiLanguageID %zz"},
+        {"a raw control character", "s MyMultiLanguageID d\x01" "e"},
+        {"a raw delete character", "s MyMultiLanguageID d\x7f"},
+        {"in the key", "b From%G1BathView true"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsStore::Entries out;
+        std::string error;
+        EXPECT_FALSE(SettingsStore::parse(header + c.line + "\nend 1 00000000\n", out, error));
+        EXPECT_EQ(error, "bad escape");
+    }
+}
+
 TEST(SettingsStore, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
     const std::string valid = SettingsStore::serialize({{"FromBathView", true}});
     const struct {
