@@ -143,6 +143,17 @@ public final class HostTest {
                 "sendScreen(Wardlebee_RoomView) on " + MAIN,
                 "showInterstitialAd() on " + MAIN,
                 "SaveImageAndroidJNI(Image_Save.png) on " + MAIN);
+
+        // A touch once the title takes them (4.36 s): its end reaches the screen, which notes
+        // where it was in design units (x: 160 of the surface's 1280 pixels; y depends on the
+        // host's squeeze above).
+        frames(270);
+        Probe.takeTrace();
+        EngineRenderer.nativeTouchesBegin(0, 160, 600);
+        EngineRenderer.nativeTouchesEnd(0, 160, 600);
+        trace = Arrays.asList(Probe.takeTrace());
+        expect("the touch's end reaches the title: " + trace,
+                contains(trace, "\"ev\":\"log\"", "\"text\":\"ccp(POSX*128,POSY*"));
     }
 
     /**
