@@ -82,7 +82,11 @@ TEST(SettingsStore, ReadsAcrossTypes) {
     s->setIntegerForKey("i", 0);
     s->setStringForKey("n", "42");
     s->setStringForKey("w", "word");
+    s->setBoolForKey("f", false);
     EXPECT_EQ(s->getIntegerForKey("b"), 1);
+    EXPECT_EQ(s->getIntegerForKey("f"), 0);
+    EXPECT_EQ(s->getStringForKey("f"), "false");
+    EXPECT_TRUE(s->flush());  // memory only: nothing to write, nothing failed
     EXPECT_EQ(s->getStringForKey("b"), "true");
     EXPECT_FALSE(s->getBoolForKey("i"));
     EXPECT_EQ(s->getStringForKey("i"), "0");
@@ -98,8 +102,8 @@ TEST(SettingsStore, TracesEveryWriteWithTypedValueAndEveryFlush) {
     s->setBoolForKey("FromBathView", true);
     s->setIntegerForKey("SpineIndex", -3);
     s->setStringForKey("MyMultiLanguageID", "d\"e");
-    s->flush();
-    s->flush();  // nothing changed: still traced, nothing rewritten
+    EXPECT_TRUE(s->flush());
+    EXPECT_TRUE(s->flush());  // nothing changed: still traced, nothing rewritten, no failure
     EXPECT_EQ(cap.trace, (std::vector<std::string>{
                              R"({"t":0.000,"ev":"setting","key":"FromBathView","value":true})",
                              R"({"t":0.000,"ev":"setting","key":"SpineIndex","value":-3})",
@@ -127,28 +131,36 @@ TEST(SettingsStore, EveryTruncationOrSingleByteDamageOfAFileIsDetected) {
     EXPECT_FALSE(SettingsStore::parse(text + "b extra true\n", out, error));
 }
 
-// A file written by hand or by another tool: every escape of a key or value is checked, and
-// the line is refused with its reason before the checksum is even reached.
-TEST(SettingsStore, BadEscapesAreRefusedWithTheirReason) {
+// A file written by hand or by another tool: every line is checked, and the first bad one is
+// refused with its reason before the checksum is even reached.
+TEST(SettingsStore, BadLinesAreRefusedWithTheirReason) {
     const std::string empty = SettingsStore::serialize({});
     const std::string header = empty.substr(0, empty.find('\n') + 1);
     const struct {
         const char* what;
-        const char* line;
+        std::string lines;
+        const char* error;
     } cases[] = {
-        {"an escape cut short", "s MyMultiLanguageID de%4"},
-        {"a percent sign at the end", "s MyMultiLanguageID de%"},
-        {"not hex digits", "s MyMultiLanguageID %zz"},
-        {"a raw control character", "s MyMultiLanguageID d\x01" "e"},
-        {"a raw delete character", "s MyMultiLanguageID d\x7f"},
-        {"in the key", "b From%G1BathView true"},
+        {"an escape cut short", "s MyMultiLanguageID de%4", "bad escape"},
+        {"a percent sign at the end", "s MyMultiLanguageID de%", "bad escape"},
+        {"not hex digits", "s MyMultiLanguageID %zz", "bad escape"},
+        {"a raw control character", "s MyMultiLanguageID d\x01" "e", "bad escape"},
+        {"a raw delete character", "s MyMultiLanguageID d\x7f", "bad escape"},
+        {"an escape in the key", "b From%G1BathView true", "bad escape"},
+        {"an empty integer", "i SpineIndex ", "bad integer for SpineIndex"},
+        {"an integer with a tail", "i SpineIndex 12x", "bad integer for SpineIndex"},
+        {"a bool that is neither", "b FromBathView yes", "bad bool for FromBathView"},
+        {"an unknown type", "f SpineIndex 1.5", "unknown type"},
+        {"a key twice", "i SpineIndex 1\ni SpineIndex 2", "duplicate key SpineIndex"},
+        {"no value", "s MyMultiLanguageID", "line without a value"},
+        {"no type", "SpineIndex 1", "malformed line"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SettingsStore::Entries out;
         std::string error;
-        EXPECT_FALSE(SettingsStore::parse(header + c.line + "\nend 1 00000000\n", out, error));
-        EXPECT_EQ(error, "bad escape");
+        EXPECT_FALSE(SettingsStore::parse(header + c.lines + "\nend 1 00000000\n", out, error));
+        EXPECT_EQ(error, c.error);
     }
 }
 
