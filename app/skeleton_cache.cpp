@@ -75,6 +75,9 @@ void SkeletonDataCache::forgetProcessTable() {
 skel::SkeletonAnimation* SkeletonDataCache::createWithFile(const std::string& skeletonFile,
                                                            const std::string& atlasFile, float scale) {
     auto* store = eng::SettingsStore::getInstance();
+    // The cache's keys only index this process's table and are reset at every launch: a
+    // registration's flushes are one write, and one cut short by a kill leaves none.
+    eng::SettingsStore::Batch batch;
     if (!store->getBoolForKey("IsAppOpenFirsTime_Spine")) firstConstructionOfProcess();
 
     if (store->getBoolForKey(flagKey(atlasFile))) {
@@ -124,6 +127,7 @@ skel::SkeletonAnimation* SkeletonDataCache::createWithFile(const std::string& sk
 
 void SkeletonDataCache::resetAtLaunch() {
     auto* store = eng::SettingsStore::getInstance();
+    eng::SettingsStore::Batch batch;
     int end = store->getIntegerForKey("SpineResetData");
     // A corrupted end must not make this run for ever: the registry is dense from 1000, so
     // the first number without an entry ends it.

@@ -6,7 +6,10 @@
 // "SpineDataIndexNumber_<atlas>", "SpineIndex", "SpineResetData", the numbered registry entries
 // "1000", "1001", ... and "IsAppOpenFirsTime_Spine") and reset at every launch. The key is the
 // atlas file name alone, exactly as passed: a second skeleton file with a cached atlas gets the
-// first file's data, and the scale only counts when the files are read.
+// first file's data, and the scale only counts when the files are read. The keys are written
+// and flushed one by one as the trace shows them, but each call's flushes reach the file as
+// one write (a settings-store batch): they index this process's table only, so a kill halfway
+// through a call loses nothing the next launch needs.
 #pragma once
 
 #include <memory>

@@ -228,6 +228,7 @@ void SettingsStore::open(const std::string& path) {
     path_ = path;
     entries_.clear();
     dirty_ = false;
+    onDisk_ = Entries{};  // no file reads as an empty store
     if (path.empty()) return;  // memory only
     removeStaleTemporaries(path);
 
@@ -237,13 +238,17 @@ void SettingsStore::open(const std::string& path) {
     std::stringstream buf;
     buf << in.rdbuf();
     std::string error;
-    if (in && parse(buf.str(), entries_, error)) return;
+    if (in && parse(buf.str(), entries_, error)) {
+        onDisk_ = entries_;
+        return;
+    }
     if (error.empty()) error = "unreadable";
 
     entries_.clear();
     std::string aside = asideName(path);
     fs::rename(path, aside, ec);
     if (ec) {
+        onDisk_.reset();  // the damaged file is still there: the next flush replaces it
         log("settings store %s is damaged (%s) and could not be moved aside (%s); starting empty",
             path.c_str(), error.c_str(), ec.message().c_str());
     } else {
@@ -297,9 +302,31 @@ void SettingsStore::setBoolForKey(const std::string& key, bool v) { set(key, v);
 void SettingsStore::setIntegerForKey(const std::string& key, int v) { set(key, v); }
 void SettingsStore::setStringForKey(const std::string& key, const std::string& v) { set(key, v); }
 
+SettingsStore::Batch::Batch() { ++getInstance()->batchDepth_; }
+
+SettingsStore::Batch::~Batch() {
+    SettingsStore* s = getInstance();
+    if (--s->batchDepth_ > 0 || !s->batchFlushAsked_) return;
+    s->batchFlushAsked_ = false;
+    s->write();
+}
+
 bool SettingsStore::flush() {
     trace::emit("flush");
+    if (batchDepth_ > 0) {
+        batchFlushAsked_ = true;
+        return true;
+    }
+    return write();
+}
+
+bool SettingsStore::write() {
     if (path_.empty() || !dirty_) return true;
+    if (onDisk_ && *onDisk_ == entries_) {
+        // Changed and changed back since the last write: the file already says this.
+        dirty_ = false;
+        return true;
+    }
     std::error_code ec;
     fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
@@ -317,8 +344,10 @@ bool SettingsStore::flush() {
                 if (ok) return;
                 log("cannot save the settings store %s: %s", path.c_str(), error->c_str());
                 dirty_ = true;
+                onDisk_.reset();
             });
         dirty_ = false;
+        onDisk_ = entries_;
         return true;
     }
     const std::string text = serialize(entries_);
@@ -328,6 +357,7 @@ bool SettingsStore::flush() {
         return false;
     }
     dirty_ = false;
+    onDisk_ = entries_;
     return true;
 }
 

@@ -221,3 +221,28 @@ TEST_F(SkeletonCache, UnreadableFilesRegisterNothing) {
         EXPECT_FALSE(std::any_of(s.begin(), s.end(), [](auto& l) { return l.rfind("assert", 0) == 0; })) << c.json;
     }
 }
+
+// The cache's keys only index this process's table: each call's flushes reach the file as one
+// write, so a store that cannot be written says so once a call, not once a key.
+TEST_F(SkeletonCache, EachCallsFlushesAreOneWrite) {
+    write("in-the-way", "a file where the data folder should be");
+    auto* store = eng::SettingsStore::getInstance();
+    store->open((root / "in-the-way" / "store").string());
+    store->setStringForKey("1000", "chars/fixture.atlas");
+    store->setStringForKey("1001", "fixture.atlas");
+    store->setIntegerForKey("SpineResetData", 1002);
+    auto failures = [&] {
+        int n = 0;
+        for (const std::string& l : story())
+            if (l.rfind("log cannot save the settings store", 0) == 0) ++n;
+        return n;
+    };
+    trace.clear();
+    SkeletonDataCache::resetAtLaunch();  // two flags and three counters, six flushes
+    EXPECT_EQ(failures(), 1);
+    make();  // the first construction and a registration, eight flushes
+    EXPECT_EQ(failures(), 1);
+    make();  // a hit flushes nothing
+    EXPECT_EQ(failures(), 0);
+    store->open((root / "data" / "store").string());
+}

@@ -1,12 +1,16 @@
 #include "engine/services/settings_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <random>
+#include <utility>
 
 #include "test_support.h"
 
@@ -78,7 +82,11 @@ TEST(SettingsStore, ReadsAcrossTypes) {
     s->setIntegerForKey("i", 0);
     s->setStringForKey("n", "42");
     s->setStringForKey("w", "word");
+    s->setBoolForKey("f", false);
     EXPECT_EQ(s->getIntegerForKey("b"), 1);
+    EXPECT_EQ(s->getIntegerForKey("f"), 0);
+    EXPECT_EQ(s->getStringForKey("f"), "false");
+    EXPECT_TRUE(s->flush());  // memory only: nothing to write, nothing failed
     EXPECT_EQ(s->getStringForKey("b"), "true");
     EXPECT_FALSE(s->getBoolForKey("i"));
     EXPECT_EQ(s->getStringForKey("i"), "0");
@@ -94,8 +102,8 @@ TEST(SettingsStore, TracesEveryWriteWithTypedValueAndEveryFlush) {
     s->setBoolForKey("FromBathView", true);
     s->setIntegerForKey("SpineIndex", -3);
     s->setStringForKey("MyMultiLanguageID", "d\"e");
-    s->flush();
-    s->flush();  // nothing changed: still traced, nothing rewritten
+    EXPECT_TRUE(s->flush());
+    EXPECT_TRUE(s->flush());  // nothing changed: still traced, nothing rewritten, no failure
     EXPECT_EQ(cap.trace, (std::vector<std::string>{
                              R"({"t":0.000,"ev":"setting","key":"FromBathView","value":true})",
                              R"({"t":0.000,"ev":"setting","key":"SpineIndex","value":-3})",
@@ -121,6 +129,39 @@ TEST(SettingsStore, EveryTruncationOrSingleByteDamageOfAFileIsDetected) {
         EXPECT_FALSE(SettingsStore::parse(damaged, out, error)) << "flipped byte " << i;
     }
     EXPECT_FALSE(SettingsStore::parse(text + "b extra true\n", out, error));
+}
+
+// A file written by hand or by another tool: every line is checked, and the first bad one is
+// refused with its reason before the checksum is even reached.
+TEST(SettingsStore, BadLinesAreRefusedWithTheirReason) {
+    const std::string empty = SettingsStore::serialize({});
+    const std::string header = empty.substr(0, empty.find('\n') + 1);
+    const struct {
+        const char* what;
+        std::string lines;
+        const char* error;
+    } cases[] = {
+        {"an escape cut short", "s MyMultiLanguageID de%4", "bad escape"},
+        {"a percent sign at the end", "s MyMultiLanguageID de%", "bad escape"},
+        {"not hex digits", "s MyMultiLanguageID %zz", "bad escape"},
+        {"a raw control character", "s MyMultiLanguageID d\x01" "e", "bad escape"},
+        {"a raw delete character", "s MyMultiLanguageID d\x7f", "bad escape"},
+        {"an escape in the key", "b From%G1BathView true", "bad escape"},
+        {"an empty integer", "i SpineIndex ", "bad integer for SpineIndex"},
+        {"an integer with a tail", "i SpineIndex 12x", "bad integer for SpineIndex"},
+        {"a bool that is neither", "b FromBathView yes", "bad bool for FromBathView"},
+        {"an unknown type", "f SpineIndex 1.5", "unknown type"},
+        {"a key twice", "i SpineIndex 1\ni SpineIndex 2", "duplicate key SpineIndex"},
+        {"no value", "s MyMultiLanguageID", "line without a value"},
+        {"no type", "SpineIndex 1", "malformed line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsStore::Entries out;
+        std::string error;
+        EXPECT_FALSE(SettingsStore::parse(header + c.lines + "\nend 1 00000000\n", out, error));
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 TEST(SettingsStore, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
@@ -162,6 +203,130 @@ TEST(SettingsStore, FailedFlushIsReportedAndKeepsValues) {
     EXPECT_FALSE(s->flush());
     EXPECT_EQ(cap.logs.size(), 1u);
     EXPECT_EQ(s->getIntegerForKey("SpineIndex"), 5);
+}
+
+namespace {
+
+// Every write of the store renames a new file over the old one. Holding the old one open keeps
+// its inode from being reused, so a different inode under the name means it was written.
+class FileWatch {
+public:
+    explicit FileWatch(std::string path) : path_(std::move(path)), fd_(::open(path_.c_str(), O_RDONLY)) {}
+    ~FileWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileWatch(const FileWatch&) = delete;
+    FileWatch& operator=(const FileWatch&) = delete;
+    bool replaced() const {
+        struct stat held {}, now {};
+        return fd_ < 0 || ::fstat(fd_, &held) != 0 || ::stat(path_.c_str(), &now) != 0 || held.st_ino != now.st_ino;
+    }
+
+private:
+    std::string path_;
+    int fd_;
+};
+
+}  // namespace
+
+TEST(SettingsStore, AFlushWritesNothingWhenTheFileAlreadySaysThat) {
+    TempDir dir;
+    const std::string path = dir.file("store.txt");
+    SettingsStore* s = freshStore(path);
+    s->setIntegerForKey("SpineIndex", 4);
+    ASSERT_TRUE(s->flush());
+    {
+        // Changed and changed back, flushed in between or not: the same file.
+        FileWatch file(path);
+        s->setIntegerForKey("SpineIndex", 1);
+        s->setIntegerForKey("SpineIndex", 4);
+        EXPECT_TRUE(s->flush());
+        EXPECT_FALSE(file.replaced());
+        // The same against what a new process read from the file.
+        s = freshStore(path);
+        s->setIntegerForKey("SpineIndex", 1);
+        s->setIntegerForKey("SpineIndex", 4);
+        s->flush();
+        EXPECT_FALSE(file.replaced());
+        s->setBoolForKey("IsAppOpenFirsTime_Spine", false);  // false is not absent
+        s->flush();
+        EXPECT_TRUE(file.replaced());
+    }
+    // A real change is written, and so is a store cleared over a file.
+    FileWatch file(path);
+    s->setIntegerForKey("SpineIndex", 5);
+    s->flush();
+    EXPECT_TRUE(file.replaced());
+    EXPECT_EQ(freshStore(path)->getIntegerForKey("SpineIndex"), 5);
+    s->clear();
+    s->flush();
+    EXPECT_FALSE(freshStore(path)->hasKey("SpineIndex"));
+}
+
+TEST(SettingsStore, ABatchTracesEveryFlushAndWritesOnceAtItsEnd) {
+    TempDir dir;
+    const std::string path = dir.file("store.txt");
+    SettingsStore* s = freshStore(path);
+    s->setIntegerForKey("SpineIndex", 1);
+    ASSERT_TRUE(s->flush());
+    const std::string before = testing_support::readFile(path);
+    Capture cap;
+    {
+        SettingsStore::Batch outer;
+        s->setIntegerForKey("SpineIndex", 2);
+        EXPECT_TRUE(s->flush());
+        {
+            SettingsStore::Batch inner;
+            s->setStringForKey("1000", "Bird.atlas");
+            EXPECT_TRUE(s->flush());
+        }
+        // Until the outermost batch ends, a kill finds the file as it was before.
+        EXPECT_EQ(testing_support::readFile(path), before);
+        s->setIntegerForKey("SpineResetData", 1001);
+        s->flush();
+    }
+    EXPECT_EQ(cap.trace, (std::vector<std::string>{
+                             R"({"t":0.000,"ev":"setting","key":"SpineIndex","value":2})",
+                             R"({"t":0.000,"ev":"flush"})",
+                             R"({"t":0.000,"ev":"setting","key":"1000","value":"Bird.atlas"})",
+                             R"({"t":0.000,"ev":"flush"})",
+                             R"({"t":0.000,"ev":"setting","key":"SpineResetData","value":1001})",
+                             R"({"t":0.000,"ev":"flush"})",
+                         }));
+    SettingsStore::Entries onDisk;
+    std::string error;
+    ASSERT_TRUE(SettingsStore::parse(testing_support::readFile(path), onDisk, error)) << error;
+    EXPECT_EQ(onDisk, (SettingsStore::Entries{{"1000", std::string("Bird.atlas")}, {"SpineIndex", 2}, {"SpineResetData", 1001}}));
+
+    // A batch in which nobody asked for a flush writes nothing: a write still waits for one.
+    FileWatch file(path);
+    {
+        SettingsStore::Batch batch;
+        s->setIntegerForKey("SpineIndex", 3);
+    }
+    EXPECT_FALSE(file.replaced());
+    s->flush();
+    EXPECT_TRUE(file.replaced());
+    EXPECT_EQ(freshStore(path)->getIntegerForKey("SpineIndex"), 3);
+}
+
+TEST(SettingsStore, ABatchThatCannotWriteSaysSoOnceAndTheNextFlushTriesAgain) {
+    TempDir dir;
+    dir.write("in-the-way", "x");
+    SettingsStore* s = freshStore(dir.file("in-the-way/store.txt"));
+    Capture cap;
+    {
+        SettingsStore::Batch batch;
+        for (int i = 0; i < 5; ++i) {
+            s->setIntegerForKey("k" + std::to_string(i), i);
+            s->flush();
+        }
+    }
+    ASSERT_EQ(cap.logs.size(), 1u);
+    EXPECT_NE(cap.logs[0].find("cannot save the settings store"), std::string::npos) << cap.logs[0];
+    std::filesystem::remove(dir.file("in-the-way"));
+    EXPECT_TRUE(s->flush());  // nothing set since, but nothing written yet either
+    EXPECT_EQ(freshStore(dir.file("in-the-way/store.txt"))->getIntegerForKey("k4"), 4);
 }
 
 // A real child process writes generation after generation and reports each finished flush

@@ -64,6 +64,40 @@ TEST(Monkey, AGameThatCannotBePlayedOnIsReportedAsStuck) {
     EXPECT_LT(r.trace[stuck].t, 125);
 }
 
+// The soak's one stuck state (seed 10 from the splash, the check after 40000 events): the
+// monkey's last press had been the right button's, so the stairs waited for the left one with
+// the panda halfway down a step, and the robot child, starting afresh, pressed right for ever.
+// Here the script makes that press and the monkey's one event (seed 6) stays off the buttons.
+TEST(Monkey, TheRobotChildGoesOnDownTheStairsFromHalfwayDownAStep) {
+    const RunResult r = runHeadless("at 0.1 tap 908 118\n", {"--fresh", "--scene", "StairView", "--monkey", "1", "--seed", "6"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_FALSE(r.trace.empty());
+    EXPECT_EQ(r.trace.back().str("text"), "monkey: 1 events, 1 checks, 0 stuck");
+    // The situation: the script's press took the panda halfway, and the robot's first press
+    // (right again, well after the touch pause) was refused before any step was made.
+    const int firstStep = r.find("sound", 0, "file", "Stair_1.mp3");
+    ASSERT_GT(firstStep, 0);
+    std::vector<double> presses;
+    for (int i = 0; i < firstStep; ++i)
+        if (r.trace[size_t(i)].ev == "sound" && r.trace[size_t(i)].str("file") == "Other button.mp3")
+            presses.push_back(r.trace[size_t(i)].t);
+    ASSERT_EQ(presses.size(), 3u);  // the script's, the refused one, and the left that steps
+    EXPECT_DOUBLE_EQ(presses[0], 0.1);
+    EXPECT_GT(presses[1], 0.5);
+    EXPECT_DOUBLE_EQ(presses[2], r.trace[size_t(firstStep)].t);
+    // From there the robot child goes all the way down to the popup.
+    int from = firstStep;
+    for (int n = 2; n <= 8; ++n) {
+        const int step = r.find("sound", size_t(from), "file", "Stair_" + std::to_string(n) + ".mp3");
+        ASSERT_GT(step, from) << n;
+        from = step;
+    }
+    const int done = r.find("setting", size_t(from), "key", "FromStairView");
+    ASSERT_GT(done, 0);
+    EXPECT_TRUE(r.trace[size_t(done)]["value"].GetBool());
+    EXPECT_GT(r.find("log", size_t(done), "text", "autoplay: popup of StairView"), done);
+}
+
 TEST(Monkey, BadCommandLinesAreRefused) {
     struct Case {
         std::vector<std::string> args;

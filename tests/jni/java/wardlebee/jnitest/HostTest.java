@@ -65,6 +65,7 @@ public final class HostTest {
                 "call_multilang(10) on " + MAIN,
                 "hideMore() on " + MAIN);
         List<String> launch = Arrays.asList(Probe.takeTrace());
+        expect("the asset pack is the one wardlebee.assets names: " + launch, count(launch, "\"ev\":\"assert\"") == 0);
         expect("the title music starts silently: " + launch,
                 contains(launch, "\"ev\":\"music\"", "\"file\":\"MAIN SCREEN.mp3\"", "\"loop\":true")
                         && contains(launch, "\"ev\":\"music_volume\"", "\"v\":0}"));
@@ -72,6 +73,7 @@ public final class HostTest {
         frames(30);  // the splash gives way to the title screen after 0.2 s
         List<String> trace = Arrays.asList(Probe.takeTrace());
         expect("the title screen follows the splash", contains(trace, "\"ev\":\"scene\"", "\"name\":\"MainScreen\""));
+        expect("every picture of the title is found: " + trace, count(trace, "\"ev\":\"assert\"") == 0);
         HostCalls.take();  // what the title screen asks for at its set-up is its own business
 
         // The host squeezes the view from a thread of its own.
@@ -91,6 +93,9 @@ public final class HostTest {
                 contains(trace, "\"ev\":\"messagebox\"", "\"text\":\"AdColony ad Available\"", "\"title\":\"AdColony ad Available\""));
         expect("isAdColonyAdAvailable becomes true", contains(trace, "\"key\":\"isAdColonyAdAvailable\"", "\"value\":true"));
         expect("and is flushed", contains(trace, "\"ev\":\"flush\""));
+        Path store = Paths.get(System.getProperty("wardlebee.data"), "settings.store");
+        expect("into the store of the folder wardlebee.data names",
+                Files.exists(store) && new String(Files.readAllBytes(store), "UTF-8").contains("b isAdColonyAdAvailable true\n"));
         onHostThread(NativeBridge::AdColonyVideoShown);
         frames(1);
         trace = Arrays.asList(Probe.takeTrace());
@@ -138,16 +143,43 @@ public final class HostTest {
                 "sendScreen(Wardlebee_RoomView) on " + MAIN,
                 "showInterstitialAd() on " + MAIN,
                 "SaveImageAndroidJNI(Image_Save.png) on " + MAIN);
+
+        // A touch once the title takes them (4.36 s): its end reaches the screen, which notes
+        // where it was in design units (x: 160 of the surface's 1280 pixels; y depends on the
+        // host's squeeze above).
+        frames(270);
+        Probe.takeTrace();
+        EngineRenderer.nativeTouchesBegin(0, 160, 600);
+        EngineRenderer.nativeTouchesEnd(0, 160, 600);
+        trace = Arrays.asList(Probe.takeTrace());
+        expect("the touch's end reaches the title: " + trace,
+                contains(trace, "\"ev\":\"log\"", "\"text\":\"ccp(POSX*128,POSY*"));
     }
 
     /**
-     * A host whose native-bridge class lives under another path and declares two callbacks, and
-     * whose renderer natives live in a class of its own.
+     * A host whose native-bridge class lives under another path and declares two callbacks,
+     * whose renderer natives live in a class of its own, and whose activity is another class.
      */
     private static void bridgeElsewhere() throws Exception {
         OtherRenderer.nativeInit(1024, 768);
         expect("the renderer's natives run the launch through the other class",
                 contains(Arrays.asList(Probe.takeTrace()), "\"ev\":\"scene\"", "\"name\":\"SplashActivity\""));
+        String trackingId = System.getProperty("wardlebee.trackingId");
+        expectCalls("the launch asks the other activity", HostCalls.take(),
+                "setTrackerWithTrackingId(" + trackingId + ") on " + MAIN,
+                "OtherActivity.call_multilang(10) on " + MAIN,
+                "OtherActivity.hideMore() on " + MAIN);
+        Probe.getInstance();
+        Probe.showMoreButton();
+        Probe.showHomeScreenPopup(true);
+        Probe.showHomeScreenPopup(false);
+        Probe.languageCodeIs(19);
+        expectCalls("every request of the activity goes to the other class", HostCalls.take(),
+                "OtherActivity.getInstance() on " + MAIN,
+                "OtherActivity.showMore() on " + MAIN,
+                "OtherActivity.mainScreenTrue() on " + MAIN,
+                "OtherActivity.mainScreenFalse() on " + MAIN,
+                "OtherActivity.call_multilang(19) on " + MAIN);
         for (int i = 0; i < 30; i++) OtherRenderer.nativeRender(1.0f / 60);
         OtherRenderer.nativeOnPause();
         OtherRenderer.nativeOnResume();
@@ -169,6 +201,7 @@ public final class HostTest {
         Probe.openShareSheet();
         expectCalls("the share call goes to the other class", HostCalls.take(),
                 "OtherBridge.SaveImageAndroidJNI(Image_Save.png) on " + MAIN);
+        onHostThread(OtherBridge::saveShareCallback);  // registered there too, else it throws
     }
 
     /** The library as it ships: launched, driven and called back through its JNI names alone. */
@@ -251,7 +284,10 @@ public final class HostTest {
     /** A host whose analytics bridge cannot report screens and whose engine activity is absent. */
     private static void missingMethods() throws Exception {
         EngineRenderer.nativeInit(1024, 768);
-        HostCalls.take();
+        List<String> launch = HostCalls.take();
+        // This host sets no wardlebee.trackingId: the environment's id is the tracker's.
+        expect("the tracking id from WARDLEBEE_TRACKING_ID: " + launch,
+                launch.contains("setTrackerWithTrackingId(" + System.getenv("WARDLEBEE_TRACKING_ID") + ") on " + MAIN));
         Probe.takeTrace();
         Probe.sendScreen("Wardlebee_MainScreen");
         List<String> logs = new ArrayList<>();

@@ -7,6 +7,7 @@ package wardlebee.jnitest;
 public class OtherBridge {
     public static native void ScaleMyView(String percent);
     public static native void isAdColonyAdAvailable();
+    public static native void saveShareCallback();
 
     public static void SaveImageAndroidJNI(String file) { HostCalls.record("OtherBridge.SaveImageAndroidJNI", file); }
 }
