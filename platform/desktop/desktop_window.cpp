@@ -49,8 +49,9 @@ constexpr int kMissesAllowed = 6;
 
 // Frames are shown this much sooner than the director's interval asks: the wake-up before a
 // present and the present itself wander by up to a millisecond on a busy core (measured under
-// Xvfb: 1.4-3.3 ms a present), and a frame shown a little early is never a frame shown late.
-constexpr double kEarlyMs = 1.0;
+// Xvfb: 1.4-3.3 ms a present, 1 ms from one to the next), and a frame shown a little early is
+// never a frame shown late. Without a display's vsync this paces at 66 frames a second.
+constexpr double kEarlyMs = 1.5;
 
 double msBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
