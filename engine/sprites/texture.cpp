@@ -1,6 +1,7 @@
 #include "engine/sprites/texture.h"
 
 #include <png.h>
+#include <zlib.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -79,8 +80,17 @@ void Texture2D::decodeNow() const {
                         &b[(static_cast<size_t>(y % bh) * bw + x % bw) * 4], 4);
 }
 
-bool Texture2D::isOpaque() const {
+void Texture2D::settle() const {
     if (!encoded_.empty()) decodeNow();
+    if (drawing_) {
+        PixelWork work = std::move(drawing_);
+        drawing_ = nullptr;
+        work(pixels_);
+    }
+}
+
+bool Texture2D::isOpaque() const {
+    if (!encoded_.empty() || drawing_) settle();
     if (opaqueVersion_ != version_) {
         opaque_ = true;
         for (size_t i = 3; i < pixels_.size() && opaque_; i += 4) opaque_ = pixels_[i] == 255;
@@ -203,6 +213,31 @@ bool pngHeaderSize(const std::vector<uint8_t>& bytes, int& width, int& height) {
     width = static_cast<int>(img.width);
     height = static_cast<int>(img.height);
     return true;
+}
+
+uint32_t bigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// Whether a PNG's chunks are all there with their checksums right, from the header to the
+// end chunk, with image data between: what a put-off decoding cannot otherwise see without
+// decoding. Cheap next to decoding (one checksum pass over the compressed bytes).
+bool pngChunksWhole(const std::vector<uint8_t>& bytes) {
+    size_t at = 8;
+    bool first = true, data = false;
+    while (bytes.size() - at >= 12) {
+        const uint32_t length = bigEndian32(&bytes[at]);
+        if (length > 0x7fffffffu || length > bytes.size() - at - 12) return false;
+        const uint8_t* type = &bytes[at + 4];
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, static_cast<uInt>(length) + 4);
+        if (crc != bigEndian32(type + 4 + length)) return false;
+        if (first && std::memcmp(type, "IHDR", 4) != 0) return false;
+        first = false;
+        if (std::memcmp(type, "IDAT", 4) == 0) data = data || length > 0;
+        if (std::memcmp(type, "IEND", 4) == 0) return data;
+        at += 12 + length;
+    }
+    return false;
 }
 
 }  // namespace
@@ -358,14 +393,16 @@ Texture2D* TextureCache::addImage(const std::string& assetName) {
     if (!FileUtils::getInstance()->getBytes(assetName, bytes)) {
         if (firstReport("picture:" + assetName))
             assertLog("picture \"%s\" is missing; showing the placeholder", assetName.c_str());
-    } else if (decodeAhead_ && pngHeaderSize(bytes, headerW, headerH)) {
+    } else if ((decodeAhead_ || (decodeOnFirstRead_ && pngChunksWhole(bytes))) &&
+               pngHeaderSize(bytes, headerW, headerH)) {
         tex = new Texture2D();
         tex->width_ = headerW;
         tex->height_ = headerH;
         tex->encoded_ = std::move(bytes);
+        tex->encoded_.shrink_to_fit();
         tex->name_ = assetName;
         tex->autorelease();
-        pending_.emplace_back(tex);
+        if (decodeAhead_) pending_.emplace_back(tex);
     } else {
         int w = 0, h = 0;
         std::vector<uint8_t> px;
@@ -388,7 +425,7 @@ Texture2D* TextureCache::addImage(const std::string& assetName) {
 void TextureCache::trimUnused() {
     // Only the cache's own reference left: no sprite, atlas, renderer or pending decode has it.
     auto unused = [](const RefPtr<Texture2D>& t) { return t->getReferenceCount() == 1; };
-    auto bytes = [](const Texture2D& t) { return static_cast<size_t>(t.width_) * static_cast<size_t>(t.height_) * 4; };
+    auto bytes = [](const Texture2D& t) { return t.heldBytes(); };
     size_t unusedBytes = 0;
     for (const auto& [name, tex] : textures_)
         if (unused(tex)) unusedBytes += bytes(*tex);

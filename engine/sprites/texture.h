@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -32,15 +33,28 @@ public:
     // A picture whose decoding was put off (TextureCache's decode-ahead) is decoded here at
     // the latest, so every reader sees its pixels.
     const std::vector<uint8_t>& getPixels() const {
-        if (!encoded_.empty()) decodeNow();
+        if (!encoded_.empty() || drawing_) settle();
         return pixels_;
     }
     std::vector<uint8_t>& mutablePixels() {
-        if (!encoded_.empty()) decodeNow();
+        if (!encoded_.empty() || drawing_) settle();
         return pixels_;
     }
+    // Drawing put off until the pixels are read (a canvas's strokes, which a run that shows
+    // nothing never needs): `work` draws into the pixels on the first read, once. A picture
+    // holds one such piece of work at a time; the canvas adds to it while it waits.
+    using PixelWork = std::function<void(std::vector<uint8_t>& pixels)>;
+    void putOffDrawing(PixelWork work) {
+        if (drawing_) settle();
+        drawing_ = std::move(work);
+    }
+    bool hasPutOffDrawing() const { return static_cast<bool>(drawing_); }
+    // Forgets the drawing put off, for a writer about to cover every pixel anyway.
+    void dropPutOffDrawing() { drawing_ = nullptr; }
     // Still waiting for its pixels (size and name are known already).
     bool isDecodePending() const { return !encoded_.empty(); }
+    // What the picture keeps in memory now: its pixels, or its file while it waits for them.
+    size_t heldBytes() const { return pixels_.size() + encoded_.size(); }
     // Bumped whenever the pixels change, so renderers know when to upload again.
     uint64_t getVersion() const { return version_; }
     void markDirty() { ++version_; }
@@ -59,9 +73,11 @@ private:
     friend class TextureCache;
     Texture2D() = default;
     void decodeNow() const;
+    void settle() const;  // decodes, then runs the drawing put off
     int width_ = 0, height_ = 0;
     mutable std::vector<uint8_t> pixels_;
     mutable std::vector<uint8_t> encoded_;  // the PNG file while its decoding is put off
+    mutable PixelWork drawing_;
     uint64_t version_ = 1;
     mutable uint64_t opaqueVersion_ = 0;  // the version isOpaque() last looked at; 0: never
     mutable bool opaque_ = false;
@@ -90,6 +106,13 @@ public:
     // first read. Everything stays on the game's thread.
     void setDecodeAhead(bool on);
     bool decodeAheadEnabled() const { return decodeAhead_; }
+    // Decode on first read (headless runs, which draw only for a screenshot or a canvas):
+    // addImage reads a picture's size and keeps its file, and the pixels are decoded only when
+    // something reads them, with no queue and no decoding ahead. A file whose chunks are not
+    // whole (truncated, a bad checksum, no image data) is decoded at once as without this
+    // mode, so it is reported and replaced where and as it always was.
+    void setDecodeOnFirstRead(bool on) { decodeOnFirstRead_ = on; }
+    bool decodeOnFirstReadEnabled() const { return decodeOnFirstRead_; }
     // Decodes waiting pictures, oldest first, a few rows at a time until `deadline`; a
     // picture left half-done goes on from there next time. Returns how many it finished.
     using Clock = std::chrono::steady_clock;
@@ -108,8 +131,9 @@ public:
     Texture2D* getTextureForKey(const std::string& key) const;
     void removeAllTextures();
     // Pictures no screen holds any more stay cached (a screen visited again opens at once)
-    // up to this many bytes of pixels; past it, the ones unused longest are dropped. Checked
-    // whenever a picture is decoded, so a long session holds what its screens show plus this.
+    // up to this many bytes, counting what each holds: its pixels, or its file while it waits
+    // to be decoded; past it, the ones unused longest are dropped. Checked whenever a picture
+    // is opened, so a long session holds what its screens show plus this.
     static constexpr size_t kDefaultUnusedBudget = 24u << 20;
     void setUnusedBudget(size_t bytes) { unusedBudget_ = bytes; }
     size_t unusedBudget() const { return unusedBudget_; }
@@ -120,6 +144,7 @@ public:
 private:
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
     bool decodeAhead_ = false;
+    bool decodeOnFirstRead_ = false;
     std::deque<RefPtr<Texture2D>> pending_;
     std::unique_ptr<RowDecoder> rows_;  // the front picture's decoding under way, if any
     size_t unusedBudget_ = kDefaultUnusedBudget;

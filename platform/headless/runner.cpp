@@ -22,6 +22,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/dump.h"
 #include "engine/services/message_box.h"
+#include "engine/sprites/texture.h"
 #include "platform/headless/anim_trace.h"
 #include "platform/common/game_setup.h"
 #include "platform/common/limits.h"
@@ -317,6 +318,9 @@ int runHeadless(const Options& options) {
     }
     // Headless has no one to show a message box to: the trace line is all of it.
     eng::setMessageBoxHandler([](const std::string&, const std::string&) {});
+    // Nothing is shown: a picture's pixels are decoded only for what draws it (a screenshot,
+    // a canvas), and a run without screenshots decodes next to nothing.
+    eng::TextureCache::getInstance()->setDecodeOnFirstRead(true);
 
     if (std::string error = setUpGame(options); !error.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
