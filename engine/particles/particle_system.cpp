@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/base/log.h"
 #include "engine/services/base64.h"
@@ -292,9 +293,36 @@ Texture2D* defaultParticleTexture() {
 
 // ---- the node ------------------------------------------------------------------------------
 
+namespace {
+
+// A burst is made afresh each time a screen shows it, from the same few files: a file's text
+// is parsed once and its dictionary kept while the text stays the same (compared whole, so an
+// edited file is read again). Files that do not read keep their own reports every time.
+ValueMap particleDictionary(const std::string& plistFile) {
+    struct Parsed {
+        std::string text;
+        ValueMap dict;
+    };
+    static std::unordered_map<std::string, Parsed> parsed;
+    constexpr size_t kKeptFiles = 64;
+    FileUtils* files = FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(plistFile);
+    if (full.empty()) return getValueMapFromFile(plistFile);
+    std::string text = files->getStringFromFile(plistFile);
+    if (auto it = parsed.find(full); it != parsed.end() && it->second.text == text) return it->second.dict;
+    ValueMap dict = getValueMapFromFile(plistFile);
+    if (!dict.empty()) {
+        if (parsed.size() >= kKeptFiles) parsed.clear();
+        parsed[full] = Parsed{std::move(text), dict};
+    }
+    return dict;
+}
+
+}  // namespace
+
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     auto* ps = new ParticleSystem();
-    ValueMap dict = getValueMapFromFile(plistFile);
+    ValueMap dict = particleDictionary(plistFile);
     ParticleConfig config;
     if (dict.empty()) {
         // An inert system stands in, so the screen that asked for it goes on unchanged. A

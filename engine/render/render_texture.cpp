@@ -27,9 +27,7 @@ bool RenderTexture::initWithSize(int width, int height) {
     if (!Node::init()) return false;
     width = std::clamp(width, 1, kMaxTextureSide);
     height = std::clamp(height, 1, kMaxTextureSide);
-    canvas_ = Texture2D::createWithPixels(width, height,
-                                          std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 0),
-                                          "RenderTexture");
+    canvas_ = Texture2D::createBlank(width, height, "RenderTexture");
     if (!canvas_) return false;
     setAnchorPoint({0.5f, 0.5f});
     setContentSize(Size(static_cast<float>(width), static_cast<float>(height)));
@@ -126,6 +124,10 @@ void RenderTexture::clear(float r, float g, float b, float a) {
         return static_cast<uint8_t>(std::lround(std::clamp(std::isfinite(f) ? f : 0.0f, 0.0f, 1.0f) * 255.0f));
     };
     const uint8_t px[4] = {byte(r), byte(g), byte(b), byte(a)};
+    if ((px[0] | px[1] | px[2] | px[3]) == 0) {  // what a fresh canvas is, allocated when read
+        canvas_->resetToBlank();
+        return;
+    }
     canvas_->dropPutOffDrawing();  // covered whole: what waited would be painted over
     std::vector<uint8_t>& pixels = canvas_->mutablePixels();
     for (size_t i = 0; i + 4 <= pixels.size(); i += 4) std::copy(px, px + 4, pixels.begin() + static_cast<long>(i));

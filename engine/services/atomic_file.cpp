@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -43,7 +44,12 @@ bool writeAll(int fd, const char* p, size_t n) {
     return true;
 }
 
+std::atomic<bool> gSyncToDisk{true};
+
 }  // namespace
+
+void setSyncToDisk(bool on) { gSyncToDisk = on; }
+bool syncToDisk() { return gSyncToDisk; }
 
 bool replaceFileAtomically(const std::string& path, const void* data, size_t size,
                            std::string& error) {
@@ -53,7 +59,8 @@ bool replaceFileAtomically(const std::string& path, const void* data, size_t siz
 
     bool ok = writeAll(fd, static_cast<const char*>(data), size);
     if (!ok) fail(error, "write failed");
-    if (ok && ::fsync(fd) != 0) ok = fail(error, "fsync failed");
+    const bool sync = gSyncToDisk;
+    if (ok && sync && ::fsync(fd) != 0) ok = fail(error, "fsync failed");
     if (::close(fd) != 0 && ok) ok = fail(error, "close failed");
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = fail(error, "rename failed");
     if (!ok) {
@@ -63,6 +70,7 @@ bool replaceFileAtomically(const std::string& path, const void* data, size_t siz
 
     // The rename is done; a folder that cannot be fsynced (some filesystems refuse) still has
     // the new file, so this is not a failure of the write.
+    if (!sync) return true;
     int dfd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);

@@ -7,7 +7,9 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "engine/base/log.h"
 #include "engine/services/file_utils.h"
@@ -80,7 +82,31 @@ void Texture2D::decodeNow() const {
                         &b[(static_cast<size_t>(y % bh) * bw + x % bw) * 4], 4);
 }
 
+Texture2D* Texture2D::createBlank(int width, int height, const std::string& name) {
+    auto* t = new Texture2D();
+    t->width_ = std::clamp(width, 1, kMaxTextureSide);
+    t->height_ = std::clamp(height, 1, kMaxTextureSide);
+    t->blank_ = true;
+    t->name_ = name;
+    t->autorelease();
+    return t;
+}
+
+void Texture2D::resetToBlank() {
+    drawing_ = nullptr;
+    encoded_.clear();
+    encoded_.shrink_to_fit();
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    blank_ = true;
+    markDirty();
+}
+
 void Texture2D::settle() const {
+    if (blank_) {
+        pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+        blank_ = false;
+    }
     if (!encoded_.empty()) decodeNow();
     if (drawing_) {
         PixelWork work = std::move(drawing_);
@@ -90,13 +116,48 @@ void Texture2D::settle() const {
 }
 
 bool Texture2D::isOpaque() const {
-    if (!encoded_.empty() || drawing_) settle();
+    if (unsettled()) settle();
     if (opaqueVersion_ != version_) {
         opaque_ = true;
         for (size_t i = 3; i < pixels_.size() && opaque_; i += 4) opaque_ = pixels_[i] == 255;
         opaqueVersion_ = version_;
     }
     return opaque_;
+}
+
+void decodeWaitingPictures(const std::vector<Texture2D*>& textures, unsigned threads) {
+    std::vector<const Texture2D*> waiting;
+    for (const Texture2D* t : textures)
+        if (t && !t->encoded_.empty() && std::find(waiting.begin(), waiting.end(), t) == waiting.end()) waiting.push_back(t);
+    if (waiting.empty()) return;
+    // The workers only read each picture's file and fill a buffer of their own; the pictures
+    // themselves change on this thread, after the workers are done.
+    std::vector<std::vector<uint8_t>> pixels(waiting.size());
+    std::vector<char> decoded(waiting.size(), 0);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < waiting.size();) {
+            const Texture2D* t = waiting[i];
+            int w = 0, h = 0;
+            decoded[i] = decodePng(t->encoded_.data(), t->encoded_.size(), w, h, pixels[i]) && w == t->width_ &&
+                         h == t->height_;
+        }
+    };
+    std::vector<std::thread> helpers;
+    const size_t helperCount = std::min<size_t>(std::max(1u, threads), waiting.size()) - 1;
+    for (size_t k = 0; k < helperCount; ++k) helpers.emplace_back(work);
+    work();
+    for (std::thread& h : helpers) h.join();
+    for (size_t i = 0; i < waiting.size(); ++i) {
+        const Texture2D* t = waiting[i];
+        if (!decoded[i]) {
+            t->decodeNow();  // fails again, here: reported and replaced as on any read
+            continue;
+        }
+        t->pixels_ = std::move(pixels[i]);
+        t->encoded_.clear();
+        t->encoded_.shrink_to_fit();
+    }
 }
 
 // ---- PNG --------------------------------------------------------------------------------
@@ -147,7 +208,8 @@ bool decodePng(const uint8_t* data, size_t size, int& width, int& height, std::v
     return true;
 }
 
-bool encodePng(const uint8_t* rgba, int width, int height, bool withAlpha, std::vector<uint8_t>& out) {
+bool encodePng(const uint8_t* rgba, int width, int height, bool withAlpha, std::vector<uint8_t>& out,
+               PngEncoding encoding) {
     out.clear();
     if (!rgba || width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide) return false;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -164,6 +226,7 @@ bool encodePng(const uint8_t* rgba, int width, int height, bool withAlpha, std::
     img.width = static_cast<png_uint_32>(width);
     img.height = static_cast<png_uint_32>(height);
     img.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    if (encoding == PngEncoding::Fast) img.flags |= PNG_IMAGE_FLAG_FAST;
     // One pass: the buffer is sized for the worst case up front (libpng's own bound), so the
     // picture is compressed once instead of once to measure and once to write.
     png_alloc_size_t bytes = PNG_IMAGE_PNG_SIZE_MAX(img);

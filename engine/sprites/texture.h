@@ -26,6 +26,8 @@ public:
                                        const std::string& name = {});
     // A small magenta/black checkerboard of the given size (clamped to something sane).
     static Texture2D* createPlaceholder(int width = 64, int height = 64, const std::string& name = {});
+    // Transparent black (a fresh canvas), its pixels allocated only when first read.
+    static Texture2D* createBlank(int width, int height, const std::string& name = {});
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
@@ -33,11 +35,11 @@ public:
     // A picture whose decoding was put off (TextureCache's decode-ahead) is decoded here at
     // the latest, so every reader sees its pixels.
     const std::vector<uint8_t>& getPixels() const {
-        if (!encoded_.empty() || drawing_) settle();
+        if (unsettled()) settle();
         return pixels_;
     }
     std::vector<uint8_t>& mutablePixels() {
-        if (!encoded_.empty() || drawing_) settle();
+        if (unsettled()) settle();
         return pixels_;
     }
     // Drawing put off until the pixels are read (a canvas's strokes, which a run that shows
@@ -51,6 +53,8 @@ public:
     bool hasPutOffDrawing() const { return static_cast<bool>(drawing_); }
     // Forgets the drawing put off, for a writer about to cover every pixel anyway.
     void dropPutOffDrawing() { drawing_ = nullptr; }
+    // Back to transparent black, the pixels given back until the next read (a canvas cleared).
+    void resetToBlank();
     // Still waiting for its pixels (size and name are known already).
     bool isDecodePending() const { return !encoded_.empty(); }
     // What the picture keeps in memory now: its pixels, or its file while it waits for them.
@@ -71,13 +75,16 @@ public:
 
 private:
     friend class TextureCache;
+    friend void decodeWaitingPictures(const std::vector<Texture2D*>& textures, unsigned threads);
     Texture2D() = default;
     void decodeNow() const;
-    void settle() const;  // decodes, then runs the drawing put off
+    bool unsettled() const { return blank_ || !encoded_.empty() || drawing_; }
+    void settle() const;  // allocates or decodes, then runs the drawing put off
     int width_ = 0, height_ = 0;
     mutable std::vector<uint8_t> pixels_;
     mutable std::vector<uint8_t> encoded_;  // the PNG file while its decoding is put off
     mutable PixelWork drawing_;
+    mutable bool blank_ = false;  // transparent black, not allocated yet
     uint64_t version_ = 1;
     mutable uint64_t opaqueVersion_ = 0;  // the version isOpaque() last looked at; 0: never
     mutable bool opaque_ = false;
@@ -91,8 +98,19 @@ private:
 constexpr int kMaxTextureSide = 8192;
 bool decodePng(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
                std::string* error = nullptr);
-// Encodes RGBA8 (alpha kept) or RGB8 (withAlpha false: alpha dropped) as PNG bytes.
-bool encodePng(const uint8_t* rgba, int width, int height, bool withAlpha, std::vector<uint8_t>& out);
+// Encodes RGBA8 (alpha kept) or RGB8 (withAlpha false: alpha dropped) as PNG bytes. Small:
+// libpng's usual filters and compression (the share picture, every file a player keeps).
+// Fast: no filters and a light compression, about four times as fast for a frame and some
+// 15 % larger; the same pixels (headless screenshots).
+enum class PngEncoding { Small, Fast };
+bool encodePng(const uint8_t* rgba, int width, int height, bool withAlpha, std::vector<uint8_t>& out,
+               PngEncoding encoding = PngEncoding::Small);
+
+// Decodes the pictures among `textures` still waiting for their pixels, `threads` at a time on
+// threads of its own while the caller waits (nothing else touches them meanwhile): for a frame
+// about to be drawn whole, a screenshot. A picture that does not decode is reported and
+// replaced afterwards on the caller's thread, as a read would do it.
+void decodeWaitingPictures(const std::vector<Texture2D*>& textures, unsigned threads);
 
 class TextureCache {
 public:
