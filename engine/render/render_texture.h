@@ -58,12 +58,11 @@ public:
     void draw(DrawList& list, const AffineTransform& worldTransform, float opacity) override;
     const char* getClassName() const override { return "RenderTexture"; }
 
+    // Bounds what waits: a finger that strokes for an hour unseen holds about two megabytes.
+    static constexpr size_t kMaxQueuedVertices = 64 * 1024;
+
 protected:
     RenderTexture() = default;
-
-private:
-    // Bounds what waits: a finger that strokes for an hour unseen holds a few megabytes.
-    static constexpr size_t kMaxQueuedVertices = 64 * 1024;
 
 private:
     struct Queued;

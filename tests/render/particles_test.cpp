@@ -426,3 +426,20 @@ TEST_F(Particles, DrawsOneQuadPerParticleWithOpacityAndBlend) {
     // Size 8 at scale 2: 16 units across.
     EXPECT_NEAR(list.vertices[1].x - list.vertices[0].x, 16, 0.01);
 }
+
+// A file's text is parsed once while it stays the same: an edited file gives its new values,
+// and what a file's values call for (a clamp, a warning) is said at every burst made from it.
+TEST_F(Particles, AFileIsReadAfreshOnceEditedAndWarnsAtEveryBurst) {
+    EXPECT_EQ(load(burstFile())->getConfig().maxParticles, 120);
+    EXPECT_EQ(load(with(burstFile(), "maxParticles", "7"))->getConfig().maxParticles, 7);
+    EXPECT_EQ(ParticleSystem::create("fx/burst.plist")->getConfig().maxParticles, 7);
+    write("fx/burst.plist", "not a property list");
+    EXPECT_EQ(ParticleSystem::create("fx/burst.plist")->getConfig().maxParticles, 0) << "broken now: inert";
+    EXPECT_TRUE(logged("burst.plist"));
+    logs_.clear();
+    load(with(burstFile(), "startColorVarianceRed", "3.0"));
+    ParticleSystem::create("fx/burst.plist");
+    size_t clamps = 0;
+    for (const std::string& l : logs_) clamps += l.find("startColorVarianceRed") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(clamps, 2u) << "one for each burst";
+}
