@@ -87,6 +87,7 @@ Texture2D* Texture2D::createBlank(int width, int height, const std::string& name
     t->width_ = std::clamp(width, 1, kMaxTextureSide);
     t->height_ = std::clamp(height, 1, kMaxTextureSide);
     t->blank_ = true;
+    t->changes_ = true;
     t->name_ = name;
     t->autorelease();
     return t;
@@ -99,6 +100,7 @@ void Texture2D::resetToBlank() {
     pixels_.clear();
     pixels_.shrink_to_fit();
     blank_ = true;
+    changes_ = true;
     markDirty();
 }
 

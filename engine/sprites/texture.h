@@ -40,8 +40,12 @@ public:
     }
     std::vector<uint8_t>& mutablePixels() {
         if (unsettled()) settle();
+        changes_ = true;
         return pixels_;
     }
+    // Whether the pixels may change after the picture was made (a canvas): such a picture is
+    // copied, not shared, by whatever draws it later on another thread.
+    bool changesPixels() const { return changes_; }
     // Drawing put off until the pixels are read (a canvas's strokes, which a run that shows
     // nothing never needs): `work` draws into the pixels on the first read, once. A picture
     // holds one such piece of work at a time; the canvas adds to it while it waits.
@@ -49,6 +53,7 @@ public:
     void putOffDrawing(PixelWork work) {
         if (drawing_) settle();
         drawing_ = std::move(work);
+        changes_ = true;
     }
     bool hasPutOffDrawing() const { return static_cast<bool>(drawing_); }
     // Forgets the drawing put off, for a writer about to cover every pixel anyway.
@@ -85,6 +90,7 @@ private:
     mutable std::vector<uint8_t> encoded_;  // the PNG file while its decoding is put off
     mutable PixelWork drawing_;
     mutable bool blank_ = false;  // transparent black, not allocated yet
+    bool changes_ = false;        // see changesPixels()
     uint64_t version_ = 1;
     mutable uint64_t opaqueVersion_ = 0;  // the version isOpaque() last looked at; 0: never
     mutable bool opaque_ = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/base/log.h"
@@ -28,10 +29,12 @@ ScreenshotWriter::~ScreenshotWriter() {
     }
     wake_.notify_all();
     for (std::thread& t : threads_) t.join();
+    releaseWritten();
 }
 
 bool ScreenshotWriter::take(const eng::DrawList& list, int width, int height, eng::Size design,
                             const std::string& path) {
+    releaseWritten();
     const std::string part = path + ".part";
     std::FILE* file = std::fopen(part.c_str(), "wb");
     if (!file) {
@@ -39,33 +42,34 @@ bool ScreenshotWriter::take(const eng::DrawList& list, int width, int height, en
         eng::log("screenshot: could not write %s", path.c_str());
         return false;
     }
-    if (!renderer_ || width != rendererWidth_ || height != rendererHeight_) {
-        renderer_ = eng::SdlRenderer::createSoftware(width, height);
-        rendererWidth_ = width;
-        rendererHeight_ = height;
-    }
-    std::vector<eng::Texture2D*> pictures;
-    for (const eng::DrawCommand& cmd : list.commands)
-        if (cmd.texture && cmd.texture->isDecodePending()) pictures.push_back(cmd.texture);
-    eng::decodeWaitingPictures(pictures, workers() + 1);
-    renderer_->setDesignSize(design);
-    renderer_->render(list);
     Job job;
     job.path = path;
     job.file = file;
-    eng::Image image;
-    {
-        // A buffer a worker is done with: copying into it touches no fresh pages.
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!spare_.empty()) {
-            image.rgba = std::move(spare_.back());
-            spare_.pop_back();
+    job.width = width;
+    job.height = height;
+    job.design = design;
+    job.list = list;
+    // Everything a worker will read is settled here: pixels decoded, opacity worked out, and a
+    // copy of each picture that may still change, so the worker reads only what no one writes.
+    std::vector<eng::Texture2D*> waiting;
+    for (const eng::DrawCommand& cmd : job.list.commands)
+        if (cmd.texture && cmd.texture->isDecodePending()) waiting.push_back(cmd.texture);
+    eng::decodeWaitingPictures(waiting, workers() + 1);
+    std::unordered_map<eng::Texture2D*, eng::Texture2D*> readied;
+    for (eng::DrawCommand& cmd : job.list.commands) {
+        if (!cmd.texture) continue;
+        auto [it, fresh] = readied.try_emplace(cmd.texture, cmd.texture);
+        if (fresh) {
+            eng::Texture2D* t = cmd.texture;
+            if (t->changesPixels())
+                it->second = eng::Texture2D::createWithPixels(t->getPixelsWide(), t->getPixelsHigh(), t->getPixels(),
+                                                              t->getName());
+            it->second->getPixels();
+            it->second->isOpaque();
+            job.held.emplace_back(it->second);
         }
+        cmd.texture = it->second;
     }
-    renderer_->readPixels(image);
-    job.width = image.width;
-    job.height = image.height;
-    job.rgba = std::move(image.rgba);
     {
         std::unique_lock<std::mutex> lock(mutex_);
         room_.wait(lock, [this] { return inFlight_ < maxWaiting_; });
@@ -78,6 +82,9 @@ bool ScreenshotWriter::take(const eng::DrawList& list, int width, int height, en
 }
 
 void ScreenshotWriter::work() {
+    std::unique_ptr<eng::SdlRenderer> renderer;  // this worker's own
+    int rendererWidth = 0, rendererHeight = 0;
+    eng::Image frame;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -86,8 +93,16 @@ void ScreenshotWriter::work() {
         queue_.pop_front();
         lock.unlock();
 
+        if (!renderer || job.width != rendererWidth || job.height != rendererHeight) {
+            renderer = eng::SdlRenderer::createSoftware(job.width, job.height);
+            rendererWidth = job.width;
+            rendererHeight = job.height;
+        }
+        renderer->setDesignSize(job.design);
+        renderer->render(job.list);
         std::vector<uint8_t> png;
-        bool ok = eng::encodePng(job.rgba.data(), job.width, job.height, false, png, eng::PngEncoding::Fast);
+        bool ok = renderer->readPixels(frame) &&
+                  eng::encodePng(frame.rgba.data(), frame.width, frame.height, false, png, eng::PngEncoding::Fast);
         ok = ok && std::fwrite(png.data(), 1, png.size(), job.file) == png.size();
         if (std::fclose(job.file) != 0) ok = false;
         const std::string part = job.path + ".part";
@@ -99,10 +114,18 @@ void ScreenshotWriter::work() {
         }
 
         lock.lock();
-        if (spare_.size() < maxWaiting_) spare_.push_back(std::move(job.rgba));
+        written_.push_back(std::move(job.held));
         if (!ok) failed_.emplace_back(job.order, job.path);
         --inFlight_;
         room_.notify_all();
+    }
+}
+
+void ScreenshotWriter::releaseWritten() {
+    std::vector<std::vector<eng::RefPtr<eng::Texture2D>>> done;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done.swap(written_);
     }
 }
 
@@ -113,6 +136,7 @@ void ScreenshotWriter::finish() {
         room_.wait(lock, [this] { return inFlight_ == 0; });
         failed.swap(failed_);
     }
+    releaseWritten();
     std::sort(failed.begin(), failed.end());
     for (const auto& [order, path] : failed) {
         eng::log("screenshot: cannot write %s", path.c_str());

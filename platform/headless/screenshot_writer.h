@@ -1,6 +1,9 @@
-// Headless screenshots without holding up the run: the frame is drawn on the game's thread
-// (the software renderer, the pixels every screenshot has always had), and encoded and written
-// by a few worker threads while the game plays on.
+// Headless screenshots without holding up the run: the game's thread takes the frame's draw
+// list and readies its pictures (decoding those still waiting, side by side, and copying any
+// whose pixels may still change, a canvas); a few worker threads then draw it with the software
+// renderer (the pixels every screenshot has always had), encode it and write it while the game
+// plays on. The pictures a frame draws are held until it is written, and let go of on the
+// game's thread.
 //
 // The file is opened on the game's thread, so a folder that cannot be written is reported at
 // the frame of the screenshot, as ever. The PNG uses the fast encoding (the same pixels, a
@@ -21,10 +24,12 @@
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/base/ref.h"
+#include "engine/render/draw_list.h"
 
 namespace eng {
-class DrawList;
 class SdlRenderer;
+class Texture2D;
 }  // namespace eng
 
 namespace platform {
@@ -35,7 +40,7 @@ public:
     explicit ScreenshotWriter(unsigned workers = 0);
     ~ScreenshotWriter();  // finish() without logging
 
-    // Draws `list` at width x height (design space `design`) and queues the PNG for `path`.
+    // Queues `list` to be drawn at width x height (design space `design`) as the PNG `path`.
     // False, with the log lines a failed screenshot has always had, when the file cannot be
     // opened; the picture is then dropped.
     bool take(const eng::DrawList& list, int width, int height, eng::Size design, const std::string& path);
@@ -51,13 +56,15 @@ private:
         std::string path;
         std::FILE* file = nullptr;
         int width = 0, height = 0;
-        std::vector<uint8_t> rgba;
+        eng::Size design;
+        eng::DrawList list;
+        std::vector<eng::RefPtr<eng::Texture2D>> held;  // released on the game's thread only
     };
     void work();
+    // Lets go, on the game's thread, of the pictures of every frame written.
+    void releaseWritten();
 
-    std::unique_ptr<eng::SdlRenderer> renderer_;
-    int rendererWidth_ = 0, rendererHeight_ = 0;
-    std::vector<std::vector<uint8_t>> spare_;  // frame buffers the workers are done with
+    std::vector<std::vector<eng::RefPtr<eng::Texture2D>>> written_;  // pictures to let go of
     std::vector<std::thread> threads_;
     size_t maxWaiting_ = 0;
     std::mutex mutex_;

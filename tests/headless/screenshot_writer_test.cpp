@@ -12,9 +12,11 @@
 
 #include "engine/base/log.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/renderer_sdl.h"
 #include "engine/scene/scene.h"
 #include "engine/services/file_utils.h"
+#include "engine/sprites/sprite.h"
 #include "engine/sprites/texture.h"
 #include "platform/headless/screenshot_writer.h"
 #include "tests/render/render_scenes.h"
@@ -115,6 +117,54 @@ TEST_F(ScreenshotWriterTest, FailuresAreReportedAtTheFrameOrAtTheFinishInTheOrde
     logs.clear();
     writer.finish();
     EXPECT_TRUE(logs.empty()) << "each failure is reported once";
+}
+
+}  // namespace
+
+namespace {
+
+// A frame is written as it stood when taken: a canvas stroked or cleared afterwards, and a
+// picture whose sprite has gone since, change nothing in it, however long the workers take.
+TEST_F(ScreenshotWriterTest, AFrameIsWrittenAsItStoodWhenTaken) {
+    eng::RefPtr<eng::Scene> scene(render_scenes::busyScene());
+    eng::RenderTexture* canvas = eng::RenderTexture::create(300, 200);
+    canvas->setPosition(400, 300);
+    canvas->clear(0.2f, 0.4f, 0.9f, 1);
+    scene->addChild(canvas, 50);
+    eng::RefPtr<eng::Sprite> eraser(eng::Sprite::createWithTexture(render_scenes::picture(40, 40, 0, true)));
+    eraser->setBlendMode(eng::BlendMode::Erase);
+    eng::Sprite* passing = eng::Sprite::createWithTexture(render_scenes::picture(90, 70, 120, false));
+    passing->setPosition(700, 500);
+    scene->addChild(passing, 60);
+    platform::ScreenshotWriter writer(1);
+    eng::DrawList list;
+    scene->visit(list, eng::AffineTransform::identity(), 1.0f);
+    for (int i = 0; i < 2; ++i)  // the one worker kept busy
+        ASSERT_TRUE(writer.take(list, 1024, 768, {1024, 768}, (dir / ("busy-" + std::to_string(i) + ".png")).string()));
+    for (int stroke = 0; stroke < 2; ++stroke) {
+        SCOPED_TRACE(stroke);
+        list.clear();
+        scene->visit(list, eng::AffineTransform::identity(), 1.0f);
+        const fs::path reference = dir / ("reference-" + std::to_string(stroke) + ".png");
+        ASSERT_TRUE(eng::renderToPngFile(list, 1024, 768, reference.string(), {1024, 768}));
+        const fs::path shot = dir / ("shot-" + std::to_string(stroke) + ".png");
+        ASSERT_TRUE(writer.take(list, 1024, 768, {1024, 768}, shot.string()));
+        // Straight after: the canvas changes, the passing sprite and its picture go.
+        eraser->setPosition(60.0f + 120.0f * static_cast<float>(stroke), 100);
+        canvas->begin();
+        canvas->drawNode(eraser.get());
+        canvas->end();
+        if (stroke == 1) canvas->clear(0, 0, 0, 0);
+        if (passing) {
+            passing->removeFromParent();
+            passing = nullptr;
+        }
+        eng::AutoreleasePool::drain();
+        writer.finish();
+        EXPECT_EQ(decodeFile(shot).rgba, decodeFile(reference).rgba);
+    }
+    EXPECT_NE(decodeFile(dir / "shot-0.png").rgba, decodeFile(dir / "shot-1.png").rgba);
+    EXPECT_TRUE(logs.empty());
 }
 
 }  // namespace
