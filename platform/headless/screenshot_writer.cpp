@@ -15,7 +15,7 @@
 namespace platform {
 
 ScreenshotWriter::ScreenshotWriter(unsigned workers) {
-    if (workers == 0) workers = std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
+    if (workers == 0) workers = std::clamp(std::thread::hardware_concurrency(), 2u, 9u) - 1;
     // Enough frames waiting to keep every worker busy, few enough to bound the memory (a
     // 1024 x 768 frame is 3 MB).
     maxWaiting_ = 2 * static_cast<size_t>(workers);
