@@ -418,6 +418,19 @@ TEST_F(PictureTest, DecodingOnFirstReadGivesWhatDecodingAtOnceGives) {
         v.erase(v.begin() + static_cast<long>(c.at), v.begin() + static_cast<long>(c.at + 12 + c.length));
         return v;
     };
+    // A header the decoder refuses, in chunks whole to anyone who reads only the chunks.
+    auto withHeaderSize = [&](uint32_t w, uint32_t h, uint8_t colourType = 6) {
+        std::vector<uint8_t> v = rgba;
+        const size_t at = chunkNamed(chunks, "IHDR").at;
+        for (int k = 0; k < 4; ++k) {
+            v[at + 8 + k] = static_cast<uint8_t>(w >> (24 - 8 * k));
+            v[at + 12 + k] = static_cast<uint8_t>(h >> (24 - 8 * k));
+        }
+        v[at + 17] = colourType;
+        const uint32_t crc = static_cast<uint32_t>(crc32(0, &v[at + 4], 17));
+        for (int k = 0; k < 4; ++k) v[at + 21 + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+        return v;
+    };
     std::vector<uint8_t> badChecksum = rgba;
     badChecksum[chunkNamed(chunks, "IDAT").at + 8] ^= 0x01;
     // putOff: decoding waits for the first read; reports: the assertion lines either way.
@@ -434,6 +447,11 @@ TEST_F(PictureTest, DecodingOnFirstReadGivesWhatDecodingAtOnceGives) {
         {"no end.png", without("IEND"), false, 0},  // the pixels are all there
         {"no image data.png", without("IDAT"), false, 1},
         {"header only.png", headerOnlyPng(40, 30), false, 1},
+        {"zero wide.png", withHeaderSize(0, 23), false, 1},
+        {"zero high.png", withHeaderSize(37, 0), false, 1},
+        {"too wide.png", withHeaderSize(kMaxTextureSide + 1, 23), false, 1},
+        {"too high.png", withHeaderSize(37, kMaxTextureSide + 1), false, 1},
+        {"no such colour type.png", withHeaderSize(37, 23, 5), false, 1},
         {"not a png.png", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}, false, 1},
     };
     struct Seen {

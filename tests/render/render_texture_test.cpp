@@ -264,13 +264,41 @@ TEST(RenderTexture, SavesBehindTheFrameTheSameFileAsInPlace) {
     EXPECT_EQ(lines.size(), 2u);
 }
 
+namespace {
+
+// A quad in two colours (light times the picture, dark where it is dark), as a skeleton's
+// slot with a dark colour draws.
+class TwoColourQuad : public Node {
+public:
+    TwoColourQuad(Texture2D* tex, Vec2 at, Color4B light, Color4B dark) : tex_(tex), at_(at), light_(light), dark_(dark) {}
+    void draw(DrawList& list, const AffineTransform& world, float) override {
+        static const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+        const float w = static_cast<float>(tex_->getPixelsWide()), h = static_cast<float>(tex_->getPixelsHigh());
+        DrawVertex v[4];
+        const float corners[4][4] = {{0, 0, 0, 1}, {w, 0, 1, 1}, {0, h, 0, 0}, {w, h, 1, 0}};
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 p = world.apply(Vec2(at_.x + corners[i][0], at_.y + corners[i][1]));
+            v[i] = {p.x, p.y, corners[i][2], corners[i][3], light_};
+        }
+        const Color4B darks[4] = {dark_, dark_, dark_, dark_};
+        list.addTwoColorTriangles(tex_.get(), BlendMode::Normal, v, darks, 4, idx, 6);
+    }
+
+private:
+    RefPtr<Texture2D> tex_;
+    Vec2 at_;
+    Color4B light_, dark_;
+};
+
+}  // namespace
+
 // What end() lands waits for the next read of the canvas, and is then drawn whole, in order:
 // the pixels are those of drawing each pass at once, whatever the passes, clears and reads in
 // between. Compared here with the rasteriser run pass by pass on a plain buffer.
 TEST(RenderTexture, PassesDrawnWhenReadGiveWhatDrawingEachAtOnceGives) {
     constexpr int W = 48, H = 40;
     struct Step {
-        enum Kind { Pass, Clear, Read, SelfPass } kind;
+        enum Kind { Pass, Clear, Read, SelfPass, TwoColourPass } kind;
         Vec2 at{};
         BlendMode blend = BlendMode::Normal;
         Color4B colour{};
@@ -283,6 +311,8 @@ TEST(RenderTexture, PassesDrawnWhenReadGiveWhatDrawingEachAtOnceGives) {
         {K::Pass, {20, 20}, BlendMode::Erase, kWhite},
         {K::Read},
         {K::Pass, {30, 15}, BlendMode::Additive, {0, 0, 200, 200}, -30},
+        {K::TwoColourPass, {4, 18}, BlendMode::Normal, {250, 200, 150, 255}},  // after passes without darks
+        {K::Read},
         {K::SelfPass, {26, 22}},
         {K::Pass, {12, 30}, BlendMode::Erase, {255, 255, 255, 100}},
         {K::Clear, {}, BlendMode::Normal, {0, 0, 255, 255}},
@@ -308,6 +338,12 @@ TEST(RenderTexture, PassesDrawnWhenReadGiveWhatDrawingEachAtOnceGives) {
             RefPtr<Sprite> sprite = stamp(solid(9, 7, s.colour), s.at, s.blend, s.rotation);
             drawBoth(sprite.get());
             EXPECT_TRUE(rt->getTexture()->hasPutOffDrawing()) << "drawn only when read";
+        } else if (s.kind == K::TwoColourPass) {
+            RefPtr<Node> quad(new TwoColourQuad(texture(8, 6, [](int x, int y) {
+                return Color4B{uint8_t(x * 30), uint8_t(y * 40), 128, 255};
+            }), s.at, s.colour, {10, 60, 200, 255}));
+            quad->autorelease();
+            drawBoth(quad.get());
         } else if (s.kind == K::SelfPass) {
             // The canvas drawn into itself, shifted: it reads the pixels as they stand.
             RefPtr<Sprite> self = Sprite::createWithTexture(rt->getTexture());
