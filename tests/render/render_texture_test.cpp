@@ -376,15 +376,18 @@ TEST(RenderTexture, ACanvasUnreadHoldsOnlyWhatWaits) {
     RefPtr<RenderTexture> canvas(RenderTexture::create(64, 64));  // kept past the drain
     RenderTexture* rt = canvas.get();
     EXPECT_EQ(rt->getTexture()->heldBytes(), 0u) << "a fresh canvas allocates nothing";
+    RefPtr<Texture2D> picture(solid(8, 8, {200, 100, 50, 255}));
     {
-        RefPtr<Sprite> s = stamp(solid(8, 8, {200, 100, 50, 255}), {20, 20}, BlendMode::Normal);
+        RefPtr<Sprite> s = stamp(picture.get(), {20, 20}, BlendMode::Normal);
         rt->begin();
         rt->drawNode(s.get());
         rt->end();
     }
-    AutoreleasePool::drain();  // the sprite and its picture: only the waiting pass holds it now
+    AutoreleasePool::drain();  // the sprite has gone: the waiting pass holds the picture
+    EXPECT_EQ(picture->getReferenceCount(), 2);
     EXPECT_EQ(rt->getTexture()->heldBytes(), 0u);
     EXPECT_EQ(canvasPixel(rt, 20, 20)[0], 200);
+    EXPECT_EQ(picture->getReferenceCount(), 1) << "let go of once drawn";
     EXPECT_EQ(canvasPixel(rt, 20, 20)[3], 255);
     EXPECT_EQ(canvasPixel(rt, 40, 40)[3], 0);
 
