@@ -454,6 +454,13 @@ void ParticleSystem::update(float dt) {
         if (config_.duration >= 0 && elapsed_ > config_.duration) stopSystem();
     }
     const bool gravity = config_.emitter == ParticleConfig::Emitter::Gravity;
+    // Without radial or tangential acceleration (every file the game ships), the acceleration
+    // is the gravity itself, bit for bit: each particle's accelerations are +0, so the radial
+    // and tangential terms add only zeros, as long as the position is finite (else the radial
+    // direction is not a number) and no gravity component is -0 (which +0 would replace).
+    const bool gravityOnly = gravity && config_.radialAccel == 0 && config_.radialAccelVar == 0 &&
+                             config_.tangentialAccel == 0 && config_.tangentialAccelVar == 0 &&
+                             !std::signbit(config_.gravity.x) && !std::signbit(config_.gravity.y);
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.timeToLive -= dt;
@@ -462,7 +469,10 @@ void ParticleSystem::update(float dt) {
             particles_.pop_back();
             continue;
         }
-        if (gravity) {
+        if (gravityOnly && std::isfinite(p.pos.x) && std::isfinite(p.pos.y)) {
+            p.dir += config_.gravity * dt;
+            p.pos += p.dir * dt;
+        } else if (gravity) {
             Vec2 radial;
             const float len = p.pos.length();
             if (len > 0) radial = p.pos * (1.0f / len);

@@ -443,3 +443,32 @@ TEST_F(Particles, AFileIsReadAfreshOnceEditedAndWarnsAtEveryBurst) {
     for (const std::string& l : logs_) clamps += l.find("startColorVarianceRed") != std::string::npos ? 1 : 0;
     EXPECT_EQ(clamps, 2u) << "one for each burst";
 }
+
+// Gravity alone (no radial or tangential acceleration) takes a shorter way through each step;
+// the particles land exactly where the whole formula puts them. A gravity of -0 sideways
+// takes the whole formula and is the same fall.
+TEST_F(Particles, GravityAloneMovesParticlesExactlyAsTheWholeFormula) {
+    ParticleConfig c = steady();
+    c.angleVar = 180;
+    c.speed = 80;
+    c.speedVar = 40;
+    c.sourcePositionVar = {12, 6};
+    c.gravity = {0, -60};
+    auto positions = [&](const ParticleConfig& config) {
+        Random::seed(9);
+        RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(config);
+        run(ps.get(), 1.5f);
+        return ps->particlePositions();
+    };
+    ParticleConfig whole = c;
+    whole.gravity.x = -0.0f;
+    const auto shortWay = positions(c), wholeWay = positions(whole);
+    ASSERT_FALSE(shortWay.empty());
+    EXPECT_EQ(shortWay, wholeWay);
+    // And the fall is a fall: a particle's height drops by more than its launch explains.
+    ParticleConfig still = c;
+    still.gravity = {0, 0};
+    const auto noFall = positions(still);
+    ASSERT_EQ(noFall.size(), shortWay.size());
+    for (size_t i = 0; i < noFall.size(); ++i) EXPECT_LT(shortWay[i].y, noFall[i].y) << i;
+}
