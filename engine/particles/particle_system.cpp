@@ -294,6 +294,10 @@ Texture2D* defaultParticleTexture() {
 // ---- the node ------------------------------------------------------------------------------
 
 namespace {
+bool isNegativeZero(float f) { return f == 0 && std::signbit(f); }
+}  // namespace
+
+namespace {
 
 // A burst is made afresh each time a screen shows it, from the same few files: a file's text
 // is parsed once and its dictionary kept while the text stays the same (compared whole, so an
@@ -460,7 +464,7 @@ void ParticleSystem::update(float dt) {
     // direction is not a number) and no gravity component is -0 (which +0 would replace).
     const bool gravityOnly = gravity && config_.radialAccel == 0 && config_.radialAccelVar == 0 &&
                              config_.tangentialAccel == 0 && config_.tangentialAccelVar == 0 &&
-                             !std::signbit(config_.gravity.x) && !std::signbit(config_.gravity.y);
+                             !isNegativeZero(config_.gravity.x) && !isNegativeZero(config_.gravity.y);
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.timeToLive -= dt;
