@@ -49,6 +49,11 @@ public:
 
     unsigned workers() const { return static_cast<unsigned>(threads_.size()); }
     size_t maxWaiting() const { return maxWaiting_; }
+    // Frames taken and not yet on disk.
+    size_t waiting() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return inFlight_;
+    }
 
 private:
     struct Job {

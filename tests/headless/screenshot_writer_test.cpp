@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,18 +63,29 @@ TEST_F(ScreenshotWriterTest, EveryFileHoldsItsFramesPixelsWhenTheWriterFinishes)
     const int shots = static_cast<int>(3 * writer.maxWaiting() + 1);  // the queue fills up and waits
     struct Size { int w, h; };
     const Size sizes[] = {{1024, 768}, {1024, 768}, {512, 384}, {640, 480}};
-    std::vector<std::vector<uint8_t>> expected;
+    std::vector<eng::DrawList> lists(static_cast<size_t>(shots));
     for (int i = 0; i < shots; ++i) {
         moving->setPosition(40.0f + 25.0f * static_cast<float>(i), 300);
-        eng::DrawList list;
-        scene->visit(list, eng::AffineTransform::identity(), 1.0f);
+        scene->visit(lists[static_cast<size_t>(i)], eng::AffineTransform::identity(), 1.0f);
+    }
+    size_t mostWaiting = 0;
+    for (int i = 0; i < shots; ++i) {  // as fast as they come: the writer holds back past its bound
+        const Size s = sizes[i % 4];
+        ASSERT_TRUE(writer.take(lists[static_cast<size_t>(i)], s.w, s.h, {1024, 768},
+                                (dir / ("shot-" + std::to_string(i) + ".png")).string()));
+        mostWaiting = std::max(mostWaiting, writer.waiting());
+    }
+    EXPECT_LE(mostWaiting, writer.maxWaiting());
+    EXPECT_GT(mostWaiting, 1u) << "the workers had frames waiting";
+    writer.finish();
+    EXPECT_EQ(writer.waiting(), 0u);
+    std::vector<std::vector<uint8_t>> expected;
+    for (int i = 0; i < shots; ++i) {
         const Size s = sizes[i % 4];
         const fs::path reference = dir / ("reference-" + std::to_string(i) + ".png");
-        ASSERT_TRUE(eng::renderToPngFile(list, s.w, s.h, reference.string(), {1024, 768}));
+        ASSERT_TRUE(eng::renderToPngFile(lists[static_cast<size_t>(i)], s.w, s.h, reference.string(), {1024, 768}));
         expected.push_back(decodeFile(reference).rgba);
-        ASSERT_TRUE(writer.take(list, s.w, s.h, {1024, 768}, (dir / ("shot-" + std::to_string(i) + ".png")).string()));
     }
-    writer.finish();
     for (int i = 0; i < shots; ++i) {
         SCOPED_TRACE(i);
         const fs::path shot = dir / ("shot-" + std::to_string(i) + ".png");
