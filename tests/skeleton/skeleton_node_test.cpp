@@ -133,6 +133,13 @@ TEST_F(SkeletonNode, PagesOutsideTheAssetFolderGetThePlaceholder) {
 // after many unseen frames draws, boxes and hands out bones exactly as one looked at every frame,
 // and each way of looking sees the latest pose.
 TEST_F(SkeletonNode, APoseLookedAtLateIsThePoseLookedAtEveryFrame) {
+    {
+        // Fresh from its files, before any frame: already the set-up pose in the world.
+        eng::RefPtr<SkeletonAnimation> fresh(SkeletonAnimation::createWithFile("chars/fixture37.json", "chars/fixture.atlas", 1));
+        const eng::Rect atCreation = fresh->getBoundingBox();
+        fresh->setToSetupPose();
+        EXPECT_EQ(fresh->getBoundingBox(), atCreation);
+    }
     enum class Look { Draw, Box, Bone, Skeleton };
     for (Look look : {Look::Draw, Look::Box, Look::Bone, Look::Skeleton}) {
         SCOPED_TRACE(static_cast<int>(look));
