@@ -358,7 +358,12 @@ void AnimationState::applyAttachment(const Timeline& tl, Skeleton& sk, float tim
     Slot& slot = sk.slots[size_t(at.target)];
     if (!sk.bones[size_t(slot.data->bone)].active) return;
     auto set = [&](const std::string& name) {
-        slot.setAttachment(name.empty() ? nullptr : sk.getAttachment(at.target, name));
+        if (!name.empty() && (slot.lookedUpName != &name || slot.lookedUpSkin != sk.getSkin())) {
+            slot.lookedUp = sk.getAttachment(at.target, name);
+            slot.lookedUpName = &name;  // names live in the skeleton data, as long as the slot
+            slot.lookedUpSkin = sk.getSkin();
+        }
+        slot.setAttachment(name.empty() ? nullptr : slot.lookedUp);
         if (attachments) slot.attachmentState = unkeyedState_ + kCurrent;
     };
     int key = at.keyAt(time);

@@ -40,6 +40,11 @@ struct Slot {
     const Attachment* attachment = nullptr;
     std::vector<float> deform;  // empty: the attachment's own vertices
     int attachmentState = 0;    // the animation state's bookkeeping of who set the attachment
+    // The animation state's last look-up by name for this slot: a key names the same
+    // attachment frame after frame, and the look-up depends only on the skin and the name.
+    const std::string* lookedUpName = nullptr;
+    const Skin* lookedUpSkin = nullptr;
+    const Attachment* lookedUp = nullptr;
     void setToSetupPose(const class Skeleton& sk);
     // Clears the deform when the attachment changes (a deform belongs to its attachment).
     void setAttachment(const Attachment* a) {

@@ -119,11 +119,13 @@ void SkeletonAnimation::setAnimationListener(std::function<void(int, const std::
 void SkeletonAnimation::setToSetupPose() {
     skeleton_->setToSetupPose();
     skeleton_->updateWorldTransform();
+    worldStale_ = false;
 }
 
 void SkeletonAnimation::setBonesToSetupPose() {
     skeleton_->setBonesToSetupPose();
     skeleton_->updateWorldTransform();
+    worldStale_ = false;
 }
 
 void SkeletonAnimation::setSlotsToSetupPose() { skeleton_->setSlotsToSetupPose(); }
@@ -135,7 +137,10 @@ bool SkeletonAnimation::setSkin(const std::string& name) {
 }
 
 Slot* SkeletonAnimation::findSlot(const std::string& name) { return skeleton_->findSlot(name); }
-Bone* SkeletonAnimation::findBone(const std::string& name) { return skeleton_->findBone(name); }
+Bone* SkeletonAnimation::findBone(const std::string& name) {
+    settleWorld();
+    return skeleton_->findBone(name);
+}
 
 bool SkeletonAnimation::setAttachment(const std::string& slotName, const std::string& attachment) {
     int i = data_->findSlot(slotName);
@@ -153,7 +158,7 @@ bool SkeletonAnimation::setAttachment(const std::string& slotName, const std::st
 void SkeletonAnimation::updateSkeleton(float dt) {
     state_->update(dt * timeScale_);
     state_->apply(*skeleton_);
-    skeleton_->updateWorldTransform();
+    worldStale_ = true;
 }
 
 void SkeletonAnimation::update(float dt) { updateSkeleton(dt); }
@@ -161,6 +166,7 @@ void SkeletonAnimation::update(float dt) { updateSkeleton(dt); }
 // Slots in draw order; a clipping attachment cuts the slots after it (up to its end slot), and
 // a slot with a dark colour draws two-colour (texel * light + (1 - texel) * dark).
 void SkeletonAnimation::draw(eng::DrawList& list, const eng::AffineTransform& world, float opacity) {
+    settleWorld();
     static const uint16_t quad[6] = {0, 1, 2, 2, 3, 0};
     const eng::Color4F& sc = skeleton_->color;
     const float nr = color_.r / 255.0f, ng = color_.g / 255.0f, nb = color_.b / 255.0f;
@@ -236,6 +242,7 @@ void SkeletonAnimation::draw(eng::DrawList& list, const eng::AffineTransform& wo
 }
 
 eng::Rect SkeletonAnimation::getBoundingBox() const {
+    if (skeleton_) settleWorld();
     eng::Rect box;
     eng::AffineTransform t = getNodeToParentTransform();
     if (!skeleton_ || !skeleton_->getBounds(box)) {

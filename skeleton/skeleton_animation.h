@@ -65,11 +65,17 @@ public:
 
     const SkeletonData* getSkeletonData() const { return data_.get(); }
     std::shared_ptr<const SkeletonData> getSharedSkeletonData() const { return data_; }
-    Skeleton& getSkeleton() { return *skeleton_; }
+    // The skeleton with its world transform up to date.
+    Skeleton& getSkeleton() {
+        settleWorld();
+        return *skeleton_;
+    }
     AnimationState& getState() { return *state_; }
 
     // Advances the animation by dt (times the time scale) and poses the skeleton; the node's
-    // per-frame update calls it.
+    // per-frame update calls it. The world transform, a function of the pose alone, is worked
+    // out when something looks at it (a frame, a box, the skeleton or a bone handed out), so
+    // a headless run that draws nothing skips it.
     void updateSkeleton(float dt);
     void update(float dt) override;
     void draw(eng::DrawList& list, const eng::AffineTransform& worldTransform, float opacity) override;
@@ -81,11 +87,17 @@ public:
 
 private:
     bool initWithData(std::shared_ptr<const SkeletonData> data);
+    void settleWorld() const {
+        if (!worldStale_) return;
+        skeleton_->updateWorldTransform();
+        worldStale_ = false;
+    }
 
     std::shared_ptr<const SkeletonData> data_;
     std::unique_ptr<Skeleton> skeleton_;
     std::unique_ptr<AnimationState> state_;
     float timeScale_ = 1;
+    mutable bool worldStale_ = false;  // posed since the world transform was last worked out
     std::vector<float> worldScratch_;
     std::vector<eng::DrawVertex> vertexScratch_;
     std::vector<eng::Color4B> darkScratch_;

@@ -11,9 +11,20 @@ namespace {
 std::string assetNameOf(const std::string& fullPath) {
     std::error_code ec;
     const std::string& rootDir = FileUtils::getInstance()->getAssetRoot();
-    std::string root = std::filesystem::weakly_canonical(rootDir.empty() ? "." : rootDir, ec).string();
-    if (ec || root.empty()) return fullPath;
-    if (root.back() != '/') root += '/';
+    // An absolute root is resolved once (as FileUtils does), not with a path walk per sound.
+    static std::string resolvedOf, resolved;
+    std::string root;
+    if (!rootDir.empty() && rootDir.front() == '/' && rootDir == resolvedOf) {
+        root = resolved;
+    } else {
+        root = std::filesystem::weakly_canonical(rootDir.empty() ? "." : rootDir, ec).string();
+        if (ec || root.empty()) return fullPath;
+        if (root.back() != '/') root += '/';
+        if (!rootDir.empty() && rootDir.front() == '/') {
+            resolvedOf = rootDir;
+            resolved = root;
+        }
+    }
     if (fullPath.compare(0, root.size(), root) == 0) return fullPath.substr(root.size());
     return fullPath;
 }

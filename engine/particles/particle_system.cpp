@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/base/log.h"
 #include "engine/services/base64.h"
@@ -292,9 +293,40 @@ Texture2D* defaultParticleTexture() {
 
 // ---- the node ------------------------------------------------------------------------------
 
+namespace {
+bool isNegativeZero(float f) { return f == 0 && std::signbit(f); }
+}  // namespace
+
+namespace {
+
+// A burst is made afresh each time a screen shows it, from the same few files: a file's text
+// is parsed once and its dictionary kept while the text stays the same (compared whole, so an
+// edited file is read again). Files that do not read keep their own reports every time.
+ValueMap particleDictionary(const std::string& plistFile) {
+    struct Parsed {
+        std::string text;
+        ValueMap dict;
+    };
+    static std::unordered_map<std::string, Parsed> parsed;
+    constexpr size_t kKeptFiles = 64;
+    FileUtils* files = FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(plistFile);
+    if (full.empty()) return getValueMapFromFile(plistFile);
+    std::string text = files->getStringFromFile(plistFile);
+    if (auto it = parsed.find(full); it != parsed.end() && it->second.text == text) return it->second.dict;
+    ValueMap dict = getValueMapFromFile(plistFile);
+    if (!dict.empty()) {
+        if (parsed.size() >= kKeptFiles) parsed.clear();
+        parsed[full] = Parsed{std::move(text), dict};
+    }
+    return dict;
+}
+
+}  // namespace
+
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     auto* ps = new ParticleSystem();
-    ValueMap dict = getValueMapFromFile(plistFile);
+    ValueMap dict = particleDictionary(plistFile);
     ParticleConfig config;
     if (dict.empty()) {
         // An inert system stands in, so the screen that asked for it goes on unchanged. A
@@ -426,6 +458,13 @@ void ParticleSystem::update(float dt) {
         if (config_.duration >= 0 && elapsed_ > config_.duration) stopSystem();
     }
     const bool gravity = config_.emitter == ParticleConfig::Emitter::Gravity;
+    // Without radial or tangential acceleration (every file the game ships), the acceleration
+    // is the gravity itself, bit for bit: each particle's accelerations are +0, so the radial
+    // and tangential terms add only zeros, as long as the position is finite (else the radial
+    // direction is not a number) and no gravity component is -0 (which +0 would replace).
+    const bool gravityOnly = gravity && config_.radialAccel == 0 && config_.radialAccelVar == 0 &&
+                             config_.tangentialAccel == 0 && config_.tangentialAccelVar == 0 &&
+                             !isNegativeZero(config_.gravity.x) && !isNegativeZero(config_.gravity.y);
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.timeToLive -= dt;
@@ -434,7 +473,10 @@ void ParticleSystem::update(float dt) {
             particles_.pop_back();
             continue;
         }
-        if (gravity) {
+        if (gravityOnly && std::isfinite(p.pos.x) && std::isfinite(p.pos.y)) {
+            p.dir += config_.gravity * dt;
+            p.pos += p.dir * dt;
+        } else if (gravity) {
             Vec2 radial;
             const float len = p.pos.length();
             if (len > 0) radial = p.pos * (1.0f / len);

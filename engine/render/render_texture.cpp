@@ -27,9 +27,7 @@ bool RenderTexture::initWithSize(int width, int height) {
     if (!Node::init()) return false;
     width = std::clamp(width, 1, kMaxTextureSide);
     height = std::clamp(height, 1, kMaxTextureSide);
-    canvas_ = Texture2D::createWithPixels(width, height,
-                                          std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 0),
-                                          "RenderTexture");
+    canvas_ = Texture2D::createBlank(width, height, "RenderTexture");
     if (!canvas_) return false;
     setAnchorPoint({0.5f, 0.5f});
     setContentSize(Size(static_cast<float>(width), static_cast<float>(height)));
@@ -61,6 +59,34 @@ void RenderTexture::drawNode(Node* node) {
     node->visit(pending_, AffineTransform::identity(), 1.0f);
 }
 
+// The passes landed and not yet rasterised, one draw list in order, with the pictures they
+// draw held until then.
+struct RenderTexture::Queued {
+    DrawList list;
+    std::vector<RefPtr<Texture2D>> held;
+};
+
+namespace {
+
+// Appends `from` to `to` command by command, none merged, so rasterising the whole does
+// exactly what rasterising each in turn would.
+void appendDrawList(DrawList& to, const DrawList& from) {
+    const auto vertexBase = static_cast<uint32_t>(to.vertices.size());
+    const auto indexBase = static_cast<uint32_t>(to.indices.size());
+    to.vertices.insert(to.vertices.end(), from.vertices.begin(), from.vertices.end());
+    if (!from.darks.empty()) {
+        to.darks.resize(vertexBase);
+        to.darks.insert(to.darks.end(), from.darks.begin(), from.darks.end());
+    }
+    for (uint32_t i : from.indices) to.indices.push_back(vertexBase + i);
+    for (DrawCommand cmd : from.commands) {
+        cmd.firstIndex += indexBase;
+        to.commands.push_back(cmd);
+    }
+}
+
+}  // namespace
+
 void RenderTexture::end() {
     drawing_ = false;
     if (pending_.commands.empty()) return;
@@ -74,9 +100,23 @@ void RenderTexture::end() {
         }
         cmd.texture = snapshot.get();
     }
-    rasterizeDrawList(pending_, canvas_->mutablePixels().data(), canvas_->getPixelsWide(), canvas_->getPixelsHigh());
+    if (!canvas_->hasPutOffDrawing()) {
+        // A read has rasterised what waited (or nothing did): a fresh queue.
+        queued_ = std::make_shared<Queued>();
+        const int w = canvas_->getPixelsWide(), h = canvas_->getPixelsHigh();
+        canvas_->putOffDrawing([queued = queued_, w, h](std::vector<uint8_t>& pixels) {
+            rasterizeDrawList(queued->list, pixels.data(), w, h);
+            queued->list.clear();
+            queued->held.clear();
+        });
+    }
+    appendDrawList(queued_->list, pending_);
+    for (const DrawCommand& cmd : pending_.commands)
+        if (cmd.texture && (queued_->held.empty() || queued_->held.back().get() != cmd.texture))
+            queued_->held.emplace_back(cmd.texture);
     canvas_->markDirty();
     pending_.clear();
+    if (queued_->list.vertices.size() > kMaxQueuedVertices) canvas_->getPixels();
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
@@ -84,6 +124,11 @@ void RenderTexture::clear(float r, float g, float b, float a) {
         return static_cast<uint8_t>(std::lround(std::clamp(std::isfinite(f) ? f : 0.0f, 0.0f, 1.0f) * 255.0f));
     };
     const uint8_t px[4] = {byte(r), byte(g), byte(b), byte(a)};
+    if ((px[0] | px[1] | px[2] | px[3]) == 0) {  // what a fresh canvas is, allocated when read
+        canvas_->resetToBlank();
+        return;
+    }
+    canvas_->dropPutOffDrawing();  // covered whole: what waited would be painted over
     std::vector<uint8_t>& pixels = canvas_->mutablePixels();
     for (size_t i = 0; i + 4 <= pixels.size(); i += 4) std::copy(px, px + 4, pixels.begin() + static_cast<long>(i));
     canvas_->markDirty();

@@ -9,9 +9,14 @@
 // The canvas is kept on the CPU (straight-alpha RGBA, upright) and drawn by canvas.h's
 // rasteriser, so the erasing blend works everywhere, headless included. The node itself shows
 // the canvas as a w x h quad centred on its anchor, (0.5, 0.5) by default.
+//
+// What end() lands is rasterised when the canvas's pixels are next read (a frame or a
+// screenshot that shows it, a save), all of it in order, so a run that never shows the canvas
+// never pays for it; past kMaxQueuedVertices waiting, it is rasterised at once.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/base/ref.h"
@@ -53,12 +58,17 @@ public:
     void draw(DrawList& list, const AffineTransform& worldTransform, float opacity) override;
     const char* getClassName() const override { return "RenderTexture"; }
 
+    // Bounds what waits: a finger that strokes for an hour unseen holds about two megabytes.
+    static constexpr size_t kMaxQueuedVertices = 64 * 1024;
+
 protected:
     RenderTexture() = default;
 
 private:
+    struct Queued;
     RefPtr<Texture2D> canvas_;
     DrawList pending_;
+    std::shared_ptr<Queued> queued_;  // what end() landed and no read has rasterised yet
     bool drawing_ = false;
 };
 

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace eng {
@@ -43,7 +45,31 @@ bool writeAll(int fd, const char* p, size_t n) {
     return true;
 }
 
+std::atomic<bool> gSyncToDisk{true};
+
+// Without the fsyncs, a rename over an existing file still waits on ext4, which writes the new
+// file's data out first (its guard for programs that skip the fsync): milliseconds each. Trading
+// the two names instead is as atomic and does not wait; the old content, left under the
+// temporary name, is removed (a kill in between leaves a temporary file, as a kill during the
+// write does). Only over a plain file; false to leave the rest to rename.
+bool exchangeWithOldFile(const std::string& tmp, const std::string& path) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0) return false;
+    ::unlink(tmp.c_str());
+    return true;
+#else
+    (void)tmp;
+    (void)path;
+    return false;
+#endif
+}
+
 }  // namespace
+
+void setSyncToDisk(bool on) { gSyncToDisk = on; }
+bool syncToDisk() { return gSyncToDisk; }
 
 bool replaceFileAtomically(const std::string& path, const void* data, size_t size,
                            std::string& error) {
@@ -53,9 +79,11 @@ bool replaceFileAtomically(const std::string& path, const void* data, size_t siz
 
     bool ok = writeAll(fd, static_cast<const char*>(data), size);
     if (!ok) fail(error, "write failed");
-    if (ok && ::fsync(fd) != 0) ok = fail(error, "fsync failed");
+    const bool sync = gSyncToDisk;
+    if (ok && sync && ::fsync(fd) != 0) ok = fail(error, "fsync failed");
     if (::close(fd) != 0 && ok) ok = fail(error, "close failed");
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = fail(error, "rename failed");
+    if (ok && !(!sync && exchangeWithOldFile(tmp, path)) && ::rename(tmp.c_str(), path.c_str()) != 0)
+        ok = fail(error, "rename failed");
     if (!ok) {
         ::unlink(tmp.c_str());
         return false;
@@ -63,6 +91,7 @@ bool replaceFileAtomically(const std::string& path, const void* data, size_t siz
 
     // The rename is done; a folder that cannot be fsynced (some filesystems refuse) still has
     // the new file, so this is not a failure of the write.
+    if (!sync) return true;
     int dfd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);

@@ -15,4 +15,11 @@ namespace eng {
 bool replaceFileAtomically(const std::string& path, const void* data, size_t size,
                            std::string& error);
 
+// Whether replacements are fsynced (on by default). The rename alone already leaves the old
+// or the new content when the process is killed at any moment; the fsyncs are what carries a
+// replacement through a power cut, at milliseconds of waiting each. A headless run, whose files
+// need outlive only the process, turns them off.
+void setSyncToDisk(bool on);
+bool syncToDisk();
+
 }  // namespace eng

@@ -1,12 +1,15 @@
 #include "engine/sprites/texture.h"
 
 #include <png.h>
+#include <zlib.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "engine/base/log.h"
 #include "engine/services/file_utils.h"
@@ -79,14 +82,84 @@ void Texture2D::decodeNow() const {
                         &b[(static_cast<size_t>(y % bh) * bw + x % bw) * 4], 4);
 }
 
-bool Texture2D::isOpaque() const {
+Texture2D* Texture2D::createBlank(int width, int height, const std::string& name) {
+    auto* t = new Texture2D();
+    t->width_ = std::clamp(width, 1, kMaxTextureSide);
+    t->height_ = std::clamp(height, 1, kMaxTextureSide);
+    t->blank_ = true;
+    t->changes_ = true;
+    t->name_ = name;
+    t->autorelease();
+    return t;
+}
+
+void Texture2D::resetToBlank() {
+    drawing_ = nullptr;
+    encoded_.clear();
+    encoded_.shrink_to_fit();
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    blank_ = true;
+    changes_ = true;
+    markDirty();
+}
+
+void Texture2D::settle() const {
+    if (blank_) {
+        pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+        blank_ = false;
+    }
     if (!encoded_.empty()) decodeNow();
+    if (drawing_) {
+        PixelWork work = std::move(drawing_);
+        drawing_ = nullptr;
+        work(pixels_);
+    }
+}
+
+bool Texture2D::isOpaque() const {
+    if (unsettled()) settle();
     if (opaqueVersion_ != version_) {
         opaque_ = true;
         for (size_t i = 3; i < pixels_.size() && opaque_; i += 4) opaque_ = pixels_[i] == 255;
         opaqueVersion_ = version_;
     }
     return opaque_;
+}
+
+void decodeWaitingPictures(const std::vector<Texture2D*>& textures, unsigned threads) {
+    std::vector<const Texture2D*> waiting;
+    for (const Texture2D* t : textures)
+        if (t && !t->encoded_.empty() && std::find(waiting.begin(), waiting.end(), t) == waiting.end()) waiting.push_back(t);
+    if (waiting.empty()) return;
+    // The workers only read each picture's file and fill a buffer of their own; the pictures
+    // themselves change on this thread, after the workers are done.
+    std::vector<std::vector<uint8_t>> pixels(waiting.size());
+    std::vector<char> decoded(waiting.size(), 0);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < waiting.size();) {
+            const Texture2D* t = waiting[i];
+            int w = 0, h = 0;
+            decoded[i] = decodePng(t->encoded_.data(), t->encoded_.size(), w, h, pixels[i]) && w == t->width_ &&
+                         h == t->height_;
+        }
+    };
+    std::vector<std::thread> helpers;
+    const size_t helperCount = std::min<size_t>(std::max(1u, threads), waiting.size()) - 1;
+    for (size_t k = 0; k < helperCount; ++k) helpers.emplace_back(work);
+    work();
+    for (std::thread& h : helpers) h.join();
+    for (size_t i = 0; i < waiting.size(); ++i) {
+        const Texture2D* t = waiting[i];
+        if (!decoded[i]) {
+            t->decodeNow();  // fails again, here: reported and replaced as on any read
+            continue;
+        }
+        t->pixels_ = std::move(pixels[i]);
+        t->encoded_.clear();
+        t->encoded_.shrink_to_fit();
+    }
 }
 
 // ---- PNG --------------------------------------------------------------------------------
@@ -137,7 +210,8 @@ bool decodePng(const uint8_t* data, size_t size, int& width, int& height, std::v
     return true;
 }
 
-bool encodePng(const uint8_t* rgba, int width, int height, bool withAlpha, std::vector<uint8_t>& out) {
+bool encodePng(const uint8_t* rgba, int width, int height, bool withAlpha, std::vector<uint8_t>& out,
+               PngEncoding encoding) {
     out.clear();
     if (!rgba || width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide) return false;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -154,6 +228,7 @@ bool encodePng(const uint8_t* rgba, int width, int height, bool withAlpha, std::
     img.width = static_cast<png_uint_32>(width);
     img.height = static_cast<png_uint_32>(height);
     img.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    if (encoding == PngEncoding::Fast) img.flags |= PNG_IMAGE_FLAG_FAST;
     // One pass: the buffer is sized for the worst case up front (libpng's own bound), so the
     // picture is compressed once instead of once to measure and once to write.
     png_alloc_size_t bytes = PNG_IMAGE_PNG_SIZE_MAX(img);
@@ -203,6 +278,31 @@ bool pngHeaderSize(const std::vector<uint8_t>& bytes, int& width, int& height) {
     width = static_cast<int>(img.width);
     height = static_cast<int>(img.height);
     return true;
+}
+
+uint32_t bigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// Whether a PNG's chunks are all there with their checksums right, from the header to the
+// end chunk, with image data between: what a put-off decoding cannot otherwise see without
+// decoding. Cheap next to decoding (one checksum pass over the compressed bytes).
+bool pngChunksWhole(const std::vector<uint8_t>& bytes) {
+    size_t at = 8;
+    bool first = true, data = false;
+    while (bytes.size() - at >= 12) {
+        const uint32_t length = bigEndian32(&bytes[at]);
+        if (length > 0x7fffffffu || length > bytes.size() - at - 12) return false;
+        const uint8_t* type = &bytes[at + 4];
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, static_cast<uInt>(length) + 4);
+        if (crc != bigEndian32(type + 4 + length)) return false;
+        if (first && std::memcmp(type, "IHDR", 4) != 0) return false;
+        first = false;
+        if (std::memcmp(type, "IDAT", 4) == 0) data = data || length > 0;
+        if (std::memcmp(type, "IEND", 4) == 0) return data;
+        at += 12 + length;
+    }
+    return false;
 }
 
 }  // namespace
@@ -342,15 +442,16 @@ int TextureCache::decodeAhead(Clock::time_point deadline) {
     return finished;
 }
 
-Texture2D* TextureCache::addPending(const std::string& assetName, std::vector<uint8_t> bytes, int width,
-                                    int height) {
+Texture2D* TextureCache::addUndecoded(const std::string& assetName, std::vector<uint8_t> bytes, int width,
+                                      int height) {
     auto* tex = new Texture2D();
     tex->width_ = width;
     tex->height_ = height;
     tex->encoded_ = std::move(bytes);
+    tex->encoded_.shrink_to_fit();
     tex->name_ = assetName;
     tex->autorelease();
-    pending_.emplace_back(tex);
+    if (decodeAhead_) pending_.emplace_back(tex);
     return tex;
 }
 
@@ -360,7 +461,7 @@ Texture2D* TextureCache::prefetch(const std::string& assetName) {
     std::vector<uint8_t> bytes;
     int width = 0, height = 0;
     if (!FileUtils::getInstance()->getBytes(assetName, bytes) || !pngHeaderSize(bytes, width, height)) return nullptr;
-    Texture2D* tex = addPending(assetName, std::move(bytes), width, height);
+    Texture2D* tex = addUndecoded(assetName, std::move(bytes), width, height);
     tex->lastCacheUse_ = ++useClock_;
     textures_[assetName] = tex;
     return tex;
@@ -391,8 +492,9 @@ Texture2D* TextureCache::addImage(const std::string& assetName) {
     if (!FileUtils::getInstance()->getBytes(assetName, bytes)) {
         if (firstReport("picture:" + assetName))
             assertLog("picture \"%s\" is missing; showing the placeholder", assetName.c_str());
-    } else if (decodeAhead_ && pngHeaderSize(bytes, headerW, headerH)) {
-        tex = addPending(assetName, std::move(bytes), headerW, headerH);
+    } else if ((decodeAhead_ || (decodeOnFirstRead_ && pngChunksWhole(bytes))) &&
+               pngHeaderSize(bytes, headerW, headerH)) {
+        tex = addUndecoded(assetName, std::move(bytes), headerW, headerH);
     } else {
         int w = 0, h = 0;
         std::vector<uint8_t> px;
@@ -415,7 +517,7 @@ Texture2D* TextureCache::addImage(const std::string& assetName) {
 void TextureCache::trimUnused() {
     // Only the cache's own reference left: no sprite, atlas, renderer or pending decode has it.
     auto unused = [](const RefPtr<Texture2D>& t) { return t->getReferenceCount() == 1; };
-    auto bytes = [](const Texture2D& t) { return static_cast<size_t>(t.width_) * static_cast<size_t>(t.height_) * 4; };
+    auto bytes = [](const Texture2D& t) { return t.heldBytes(); };
     size_t unusedBytes = 0;
     for (const auto& [name, tex] : textures_)
         if (unused(tex)) unusedBytes += bytes(*tex);

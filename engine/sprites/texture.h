@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -25,6 +26,8 @@ public:
                                        const std::string& name = {});
     // A small magenta/black checkerboard of the given size (clamped to something sane).
     static Texture2D* createPlaceholder(int width = 64, int height = 64, const std::string& name = {});
+    // Transparent black (a fresh canvas), its pixels allocated only when first read.
+    static Texture2D* createBlank(int width, int height, const std::string& name = {});
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
@@ -32,15 +35,35 @@ public:
     // A picture whose decoding was put off (TextureCache's decode-ahead) is decoded here at
     // the latest, so every reader sees its pixels.
     const std::vector<uint8_t>& getPixels() const {
-        if (!encoded_.empty()) decodeNow();
+        if (unsettled()) settle();
         return pixels_;
     }
     std::vector<uint8_t>& mutablePixels() {
-        if (!encoded_.empty()) decodeNow();
+        if (unsettled()) settle();
+        changes_ = true;
         return pixels_;
     }
+    // Whether the pixels may change after the picture was made (a canvas): such a picture is
+    // copied, not shared, by whatever draws it later on another thread.
+    bool changesPixels() const { return changes_; }
+    // Drawing put off until the pixels are read (a canvas's strokes, which a run that shows
+    // nothing never needs): `work` draws into the pixels on the first read, once. A picture
+    // holds one such piece of work at a time; the canvas adds to it while it waits.
+    using PixelWork = std::function<void(std::vector<uint8_t>& pixels)>;
+    void putOffDrawing(PixelWork work) {
+        if (drawing_) settle();
+        drawing_ = std::move(work);
+        changes_ = true;
+    }
+    bool hasPutOffDrawing() const { return static_cast<bool>(drawing_); }
+    // Forgets the drawing put off, for a writer about to cover every pixel anyway.
+    void dropPutOffDrawing() { drawing_ = nullptr; }
+    // Back to transparent black, the pixels given back until the next read (a canvas cleared).
+    void resetToBlank();
     // Still waiting for its pixels (size and name are known already).
     bool isDecodePending() const { return !encoded_.empty(); }
+    // What the picture keeps in memory now: its pixels, or its file while it waits for them.
+    size_t heldBytes() const { return pixels_.size() + encoded_.size(); }
     // Bumped whenever the pixels change, so renderers know when to upload again.
     uint64_t getVersion() const { return version_; }
     void markDirty() { ++version_; }
@@ -57,11 +80,17 @@ public:
 
 private:
     friend class TextureCache;
+    friend void decodeWaitingPictures(const std::vector<Texture2D*>& textures, unsigned threads);
     Texture2D() = default;
     void decodeNow() const;
+    bool unsettled() const { return blank_ || !encoded_.empty() || drawing_; }
+    void settle() const;  // allocates or decodes, then runs the drawing put off
     int width_ = 0, height_ = 0;
     mutable std::vector<uint8_t> pixels_;
     mutable std::vector<uint8_t> encoded_;  // the PNG file while its decoding is put off
+    mutable PixelWork drawing_;
+    mutable bool blank_ = false;  // transparent black, not allocated yet
+    bool changes_ = false;        // see changesPixels()
     uint64_t version_ = 1;
     mutable uint64_t opaqueVersion_ = 0;  // the version isOpaque() last looked at; 0: never
     mutable bool opaque_ = false;
@@ -75,8 +104,19 @@ private:
 constexpr int kMaxTextureSide = 8192;
 bool decodePng(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
                std::string* error = nullptr);
-// Encodes RGBA8 (alpha kept) or RGB8 (withAlpha false: alpha dropped) as PNG bytes.
-bool encodePng(const uint8_t* rgba, int width, int height, bool withAlpha, std::vector<uint8_t>& out);
+// Encodes RGBA8 (alpha kept) or RGB8 (withAlpha false: alpha dropped) as PNG bytes. Small:
+// libpng's usual filters and compression (the share picture, every file a player keeps).
+// Fast: no filters and a light compression, about four times as fast for a frame and some
+// 15 % larger; the same pixels (headless screenshots).
+enum class PngEncoding { Small, Fast };
+bool encodePng(const uint8_t* rgba, int width, int height, bool withAlpha, std::vector<uint8_t>& out,
+               PngEncoding encoding = PngEncoding::Small);
+
+// Decodes the pictures among `textures` still waiting for their pixels, `threads` at a time on
+// threads of its own while the caller waits (nothing else touches them meanwhile): for a frame
+// about to be drawn whole, a screenshot. A picture that does not decode is reported and
+// replaced afterwards on the caller's thread, as a read would do it.
+void decodeWaitingPictures(const std::vector<Texture2D*>& textures, unsigned threads);
 
 class TextureCache {
 public:
@@ -90,6 +130,13 @@ public:
     // first read. Everything stays on the game's thread.
     void setDecodeAhead(bool on);
     bool decodeAheadEnabled() const { return decodeAhead_; }
+    // Decode on first read (headless runs, which draw only for a screenshot or a canvas):
+    // addImage reads a picture's size and keeps its file, and the pixels are decoded only when
+    // something reads them, with no queue and no decoding ahead. A file whose chunks are not
+    // whole (truncated, a bad checksum, no image data) is decoded at once as without this
+    // mode, so it is reported and replaced where and as it always was.
+    void setDecodeOnFirstRead(bool on) { decodeOnFirstRead_ = on; }
+    bool decodeOnFirstReadEnabled() const { return decodeOnFirstRead_; }
     // Decodes waiting pictures, oldest first, a few rows at a time until `deadline`; a
     // picture left half-done goes on from there next time. Returns how many it finished.
     using Clock = std::chrono::steady_clock;
@@ -117,8 +164,9 @@ public:
     Texture2D* getTextureForKey(const std::string& key) const;
     void removeAllTextures();
     // Pictures no screen holds any more stay cached (a screen visited again opens at once)
-    // up to this many bytes of pixels; past it, the ones unused longest are dropped. Checked
-    // whenever a picture is decoded, so a long session holds what its screens show plus this.
+    // up to this many bytes, counting what each holds: its pixels, or its file while it waits
+    // to be decoded; past it, the ones unused longest are dropped. Checked whenever a picture
+    // is opened, so a long session holds what its screens show plus this.
     static constexpr size_t kDefaultUnusedBudget = 24u << 20;
     void setUnusedBudget(size_t bytes) { unusedBudget_ = bytes; }
     size_t unusedBudget() const { return unusedBudget_; }
@@ -127,9 +175,12 @@ public:
     void trimUnused();
 
 private:
-    Texture2D* addPending(const std::string& assetName, std::vector<uint8_t> bytes, int width, int height);
+    // A picture whose pixels wait (decoded ahead by the window, or on first read); queued for
+    // decodeAhead when that is on.
+    Texture2D* addUndecoded(const std::string& assetName, std::vector<uint8_t> bytes, int width, int height);
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
     bool decodeAhead_ = false;
+    bool decodeOnFirstRead_ = false;
     std::deque<RefPtr<Texture2D>> pending_;
     std::unique_ptr<RowDecoder> rows_;  // the front picture's decoding under way, if any
     size_t unusedBudget_ = kDefaultUnusedBudget;

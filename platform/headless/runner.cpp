@@ -21,11 +21,14 @@
 #include "engine/render/draw_list.h"
 #include "engine/scene/director.h"
 #include "engine/scene/dump.h"
+#include "engine/services/atomic_file.h"
 #include "engine/services/message_box.h"
+#include "engine/sprites/texture.h"
 #include "platform/headless/anim_trace.h"
 #include "platform/common/game_setup.h"
 #include "platform/common/limits.h"
 #include "platform/common/quote.h"
+#include "platform/headless/screenshot_writer.h"
 #include "platform/headless/script.h"
 #include "play/session.h"
 #ifdef WARDLEBEE_HAVE_SDL
@@ -137,6 +140,9 @@ public:
             screenshotNewScene();
             trace.endFrame();
         }
+#ifdef WARDLEBEE_HAVE_SDL
+        if (shots_) shots_->finish();  // every file on disk before the run ends
+#endif
         return session_ ? session_->exitCode() : 0;
     }
 
@@ -241,17 +247,16 @@ private:
         }
     }
 
-    static void screenshot(const std::string& file) {
+    void screenshot(const std::string& file) {
 #ifdef WARDLEBEE_HAVE_SDL
         makeParentFolder(file);
         auto* director = eng::Director::getInstance();
-        eng::DrawList list;
-        director->visit(list);
+        shotList_.clear();
+        director->visit(shotList_);
         const eng::Size frame = director->getFrameSize();
-        if (!eng::renderToPngFile(list, static_cast<int>(frame.width), static_cast<int>(frame.height), file,
-                                  director->getWinSize())) {
-            eng::log("screenshot: could not write %s", file.c_str());
-        }
+        if (!shots_) shots_ = std::make_unique<ScreenshotWriter>();
+        shots_->take(shotList_, static_cast<int>(frame.width), static_cast<int>(frame.height), director->getWinSize(),
+                     file);
 #else
         eng::log("screenshots are not available in this build (%s not written)", file.c_str());
 #endif
@@ -266,7 +271,7 @@ private:
         std::error_code ec;
         std::filesystem::create_directories(options_.screenshotDir, ec);
         char name[32];
-        std::snprintf(name, sizeof name, "%03d-", ++shots_);
+        std::snprintf(name, sizeof name, "%03d-", ++sceneShots_);
         screenshot((std::filesystem::path(options_.screenshotDir) / (name + scene->getScreenName() + ".png")).string());
     }
 
@@ -279,7 +284,11 @@ private:
     std::unique_ptr<play::Session> session_;
     bool quit_ = false;
     const eng::Scene* lastShot_ = nullptr;  // compared only, never dereferenced
-    int shots_ = 0;
+    int sceneShots_ = 0;
+#ifdef WARDLEBEE_HAVE_SDL
+    eng::DrawList shotList_;
+    std::unique_ptr<ScreenshotWriter> shots_;  // made with the first screenshot
+#endif
 };
 
 }  // namespace
@@ -317,6 +326,12 @@ int runHeadless(const Options& options) {
     }
     // Headless has no one to show a message box to: the trace line is all of it.
     eng::setMessageBoxHandler([](const std::string&, const std::string&) {});
+    // Nothing is shown: a picture's pixels are decoded only for what draws it (a screenshot,
+    // a canvas), and a run without screenshots decodes next to nothing.
+    eng::TextureCache::getInstance()->setDecodeOnFirstRead(true);
+    // A run in virtual time must not wait on the disk: its store and files stay whole if the
+    // process is killed (atomic renames), and need not outlive a power cut.
+    eng::setSyncToDisk(false);
 
     if (std::string error = setUpGame(options); !error.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());

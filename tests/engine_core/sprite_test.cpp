@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/base/log.h"
 #include "engine/render/draw_list.h"
@@ -161,6 +162,7 @@ public:
     }
     void TearDown() override {
         setLogSink(nullptr);
+        TextureCache::getInstance()->setDecodeOnFirstRead(false);
         TextureCache::getInstance()->setUnusedBudget(TextureCache::kDefaultUnusedBudget);
         TextureCache::getInstance()->removeAllTextures();
         FileUtils::getInstance()->setAssetRoot(oldRoot);
@@ -254,6 +256,31 @@ std::vector<uint8_t> greyPng(int w, int h) {
 }
 
 }  // namespace
+
+// Headless screenshots trade size for speed: the same pixels, with or without alpha.
+TEST(Png, TheFastEncodingKeepsThePixels) {
+    struct Case { const char* name; int w, h; bool noise; bool alpha; };
+    const Case cases[] = {
+        {"noise with alpha", 97, 61, true, true},
+        {"noise without alpha", 97, 61, true, false},
+        {"a frame", 1024, 768, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> rgba = noise(c.w, c.h, 77);
+        if (!c.noise)
+            for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>((i / 4) % 1024 / 4 + i % 4);
+        std::vector<uint8_t> small, fast, fromSmall, fromFast;
+        ASSERT_TRUE(encodePng(rgba.data(), c.w, c.h, c.alpha, small));
+        ASSERT_TRUE(encodePng(rgba.data(), c.w, c.h, c.alpha, fast, PngEncoding::Fast));
+        int w = 0, h = 0;
+        ASSERT_TRUE(decodePng(small.data(), small.size(), w, h, fromSmall));
+        ASSERT_TRUE(decodePng(fast.data(), fast.size(), w, h, fromFast));
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(fromFast, fromSmall);
+        EXPECT_NE(fast, small) << "the fast setting is a setting of its own";
+    }
+}
 
 TEST_F(PictureTest, DecodingAheadGivesTheSamePixelsAFewRowsAtATime) {
     auto* cache = TextureCache::getInstance();
@@ -376,6 +403,231 @@ TEST_F(PictureTest, APictureBrokenAfterItsHeaderBecomesACheckerboardOfItsSizeRep
         const size_t blackAt = 8 * 4;  // the next square along the top row
         EXPECT_EQ((std::vector<uint8_t>(p.begin() + blackAt, p.begin() + blackAt + 4)), (std::vector<uint8_t>{0, 0, 0, 255}));
     }
+}
+
+namespace {
+
+struct Chunk { size_t at; uint32_t length; std::string type; };
+
+uint32_t getBE(const std::vector<uint8_t>& v, size_t at) {
+    return (uint32_t{v[at]} << 24) | (uint32_t{v[at + 1]} << 16) | (uint32_t{v[at + 2]} << 8) | uint32_t{v[at + 3]};
+}
+
+std::vector<Chunk> chunksOf(const std::vector<uint8_t>& png) {
+    std::vector<Chunk> out;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = getBE(png, at);
+        out.push_back({at, length, std::string(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8)});
+        at += 12 + length;
+    }
+    return out;
+}
+
+const Chunk& chunkNamed(const std::vector<Chunk>& chunks, const char* type) {
+    for (const Chunk& c : chunks)
+        if (c.type == type) return c;
+    ADD_FAILURE() << "no " << type;
+    return chunks.front();
+}
+
+// The picture's image data replaced by bytes that are no zlib stream, with the checksum made
+// right again: whole to anyone who reads only the chunks.
+std::vector<uint8_t> garbageWithGoodChecksums(std::vector<uint8_t> png) {
+    const Chunk idat = chunkNamed(chunksOf(png), "IDAT");
+    for (uint32_t i = 0; i < idat.length; ++i) png[idat.at + 8 + i] = 0xA5;
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, &png[idat.at + 4], idat.length + 4));
+    for (int k = 0; k < 4; ++k) png[idat.at + 8 + idat.length + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+    return png;
+}
+
+}  // namespace
+
+// The headless way of opening pictures changes when they are decoded, never what they are:
+// every file, sound or broken, gives the same size, placeholder, pixels, opacity and reports
+// as when it is decoded at once. A file whose chunks are not whole is decoded at once.
+TEST_F(PictureTest, DecodingOnFirstReadGivesWhatDecodingAtOnceGives) {
+    auto* cache = TextureCache::getInstance();
+    std::vector<uint8_t> rgba, rgb, translucent;
+    ASSERT_TRUE(encodePng(noise(37, 23, 4).data(), 37, 23, true, rgba));
+    ASSERT_TRUE(encodePng(noise(37, 23, 5).data(), 37, 23, false, rgb));
+    translucent = pngOf(20, 10, {10, 200, 30, 254});
+    const std::vector<Chunk> chunks = chunksOf(rgba);
+    auto without = [&](const char* type) {  // the whole chunk cut out
+        const Chunk& c = chunkNamed(chunks, type);
+        std::vector<uint8_t> v = rgba;
+        v.erase(v.begin() + static_cast<long>(c.at), v.begin() + static_cast<long>(c.at + 12 + c.length));
+        return v;
+    };
+    // A header the decoder refuses, in chunks whole to anyone who reads only the chunks.
+    auto withHeaderSize = [&](uint32_t w, uint32_t h, uint8_t colourType = 6) {
+        std::vector<uint8_t> v = rgba;
+        const size_t at = chunkNamed(chunks, "IHDR").at;
+        for (int k = 0; k < 4; ++k) {
+            v[at + 8 + k] = static_cast<uint8_t>(w >> (24 - 8 * k));
+            v[at + 12 + k] = static_cast<uint8_t>(h >> (24 - 8 * k));
+        }
+        v[at + 17] = colourType;
+        const uint32_t crc = static_cast<uint32_t>(crc32(0, &v[at + 4], 17));
+        for (int k = 0; k < 4; ++k) v[at + 21 + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+        return v;
+    };
+    std::vector<uint8_t> badChecksum = rgba;
+    badChecksum[chunkNamed(chunks, "IDAT").at + 8] ^= 0x01;
+    // putOff: decoding waits for the first read; reports: the assertion lines either way.
+    struct Case { const char* name; std::vector<uint8_t> png; bool putOff; size_t reports; };
+    const Case cases[] = {
+        {"rgba.png", rgba, true, 0},
+        {"rgb.png", rgb, true, 0},
+        {"grey.png", greyPng(37, 23), true, 0},
+        {"opaque.png", pngOf(8, 8, {1, 2, 3, 255}), true, 0},
+        {"translucent.png", translucent, true, 0},
+        {"truncated.png", std::vector<uint8_t>(rgba.begin(), rgba.begin() + static_cast<long>(rgba.size() / 2)), false, 1},
+        {"one byte short.png", std::vector<uint8_t>(rgba.begin(), rgba.end() - 1), false, 0},
+        {"bad checksum.png", badChecksum, false, 1},
+        {"no end.png", without("IEND"), false, 0},  // the pixels are all there
+        {"no image data.png", without("IDAT"), false, 1},
+        {"header only.png", headerOnlyPng(40, 30), false, 1},
+        {"zero wide.png", withHeaderSize(0, 23), false, 1},
+        {"zero high.png", withHeaderSize(37, 0), false, 1},
+        {"too wide.png", withHeaderSize(kMaxTextureSide + 1, 23), false, 1},
+        {"too high.png", withHeaderSize(37, kMaxTextureSide + 1), false, 1},
+        {"no such colour type.png", withHeaderSize(37, 23, 5), false, 1},
+        {"not a png.png", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}, false, 1},
+    };
+    struct Seen {
+        Size size;
+        bool placeholder = false;
+        std::vector<uint8_t> pixels;
+        bool opaque = false;
+        size_t reports = 0;
+    };
+    auto open = [&](const Case& c, bool onFirstRead) {
+        cache->removeAllTextures();
+        asserts.clear();
+        cache->setDecodeOnFirstRead(onFirstRead);
+        RefPtr<Texture2D> t(cache->addImage(c.name));
+        EXPECT_EQ(t->isDecodePending(), onFirstRead && c.putOff);
+        if (onFirstRead && c.putOff) {
+            EXPECT_EQ(t->heldBytes(), c.png.size()) << "only the file is kept";
+            EXPECT_EQ(asserts.size(), 0u);
+        }
+        EXPECT_EQ(cache->pendingDecodes(), 0u) << "no queue: nothing decodes ahead";
+        Seen s{t->getContentSize(), t->isPlaceholder(), {}, t->isOpaque(), 0};
+        s.pixels = t->getPixels();
+        s.reports = asserts.size();
+        EXPECT_FALSE(t->isDecodePending());
+        return s;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.name, c.png);
+        const Seen atOnce = open(c, false);
+        const Seen onRead = open(c, true);
+        cache->setDecodeOnFirstRead(false);
+        EXPECT_EQ(onRead.size, atOnce.size);
+        EXPECT_EQ(onRead.placeholder, atOnce.placeholder);
+        EXPECT_EQ(onRead.pixels, atOnce.pixels);
+        EXPECT_EQ(onRead.opaque, atOnce.opaque);
+        EXPECT_EQ(onRead.reports, atOnce.reports);
+        EXPECT_EQ(atOnce.reports, c.reports);
+    }
+}
+
+// Whole chunks around image data that is no zlib stream: the one breakage a put-off decoding
+// meets only when the picture is read. It then becomes the checkerboard in its header's size,
+// reported once, as a picture the window decodes ahead does.
+TEST_F(PictureTest, APictureOpenedForFirstReadAndBrokenInsideIsReportedWhenRead) {
+    auto* cache = TextureCache::getInstance();
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(encodePng(noise(40, 30, 6).data(), 40, 30, true, png));
+    write("garbled.png", garbageWithGoodChecksums(png));
+    cache->setDecodeOnFirstRead(true);
+    Texture2D* t = cache->addImage("garbled.png");
+    cache->setDecodeOnFirstRead(false);
+    EXPECT_TRUE(t->isDecodePending());
+    EXPECT_TRUE(asserts.empty());
+    EXPECT_TRUE(t->isOpaque()) << "the checkerboard";
+    ASSERT_EQ(asserts.size(), 1u);
+    EXPECT_NE(asserts[0].find("\"garbled.png\" does not decode"), std::string::npos) << asserts[0];
+    const std::vector<uint8_t>& p = t->getPixels();
+    ASSERT_EQ(p.size(), 40u * 30 * 4);
+    EXPECT_EQ((std::vector<uint8_t>(p.begin(), p.begin() + 4)), (std::vector<uint8_t>{255, 0, 255, 255}));
+    EXPECT_EQ(asserts.size(), 1u);
+}
+
+// The reserve of pictures nothing holds weighs what each keeps: its file while it waits to be
+// decoded, its pixels once it has been read.
+TEST_F(PictureTest, TheReserveWeighsFilesOfPicturesNotReadAndPixelsOfThoseRead) {
+    auto* cache = TextureCache::getInstance();
+    const std::vector<uint8_t> png = pngOf(64, 64, {7, 7, 7, 255});
+    for (const char* name : {"q1.png", "q2.png", "q3.png", "q4.png", "q5.png"}) write(name, png);
+    cache->setDecodeOnFirstRead(true);
+    cache->setUnusedBudget(2 * png.size());  // two files, far less than one picture's pixels
+    auto present = [&](const char* name) { return cache->getTextureForKey(name) != nullptr; };
+    cache->addImage("q1.png");
+    cache->addImage("q2.png");
+    AutoreleasePool::drain();
+    cache->addImage("q3.png");
+    EXPECT_TRUE(present("q1.png") && present("q2.png") && present("q3.png")) << "two files unused: the budget exactly";
+    AutoreleasePool::drain();
+    cache->addImage("q4.png");  // q1, q2, q3 unused: q1 goes, the oldest
+    EXPECT_FALSE(present("q1.png"));
+    EXPECT_TRUE(present("q2.png") && present("q3.png") && present("q4.png"));
+    cache->getTextureForKey("q3.png")->getPixels();  // now 16 KB of pixels
+    AutoreleasePool::drain();
+    cache->addImage("q5.png");  // q2 goes as the oldest, then q3 for its weight
+    cache->setDecodeOnFirstRead(false);
+    EXPECT_FALSE(present("q2.png"));
+    EXPECT_FALSE(present("q3.png"));
+    EXPECT_TRUE(present("q4.png") && present("q5.png"));
+    EXPECT_TRUE(asserts.empty());
+}
+
+// A screenshot's waiting pictures decoded side by side: the same pixels as a read gives, and a
+// broken one reported on the caller's own thread, once.
+TEST_F(PictureTest, WaitingPicturesDecodedTogetherAreThoseAReadGives) {
+    auto* cache = TextureCache::getInstance();
+    std::vector<std::vector<uint8_t>> files;
+    std::vector<Texture2D*> pictures;
+    cache->setDecodeOnFirstRead(true);
+    for (uint32_t i = 0; i < 6; ++i) {
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(encodePng(noise(30 + static_cast<int>(i), 20, 10 + i).data(), 30 + static_cast<int>(i), 20, i % 2 == 0, png));
+        const std::string name = "w" + std::to_string(i) + ".png";
+        write(name, png);
+        files.push_back(png);
+        pictures.push_back(cache->addImage(name));
+    }
+    std::vector<uint8_t> garbled;
+    ASSERT_TRUE(encodePng(noise(16, 16, 3).data(), 16, 16, true, garbled));
+    write("garbled.png", garbageWithGoodChecksums(garbled));
+    Texture2D* broken = cache->addImage("garbled.png");
+    cache->setDecodeOnFirstRead(false);
+    Texture2D* atOnce = cache->addImage("red 10x20.png");
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::thread::id> reportedOn;
+    setLogSink([&](LogKind k, const std::string& line) {
+        if (k != LogKind::Assert) return;
+        asserts.push_back(line);
+        reportedOn.push_back(std::this_thread::get_id());
+    });
+    std::vector<Texture2D*> list = pictures;
+    list.insert(list.end(), {broken, atOnce, nullptr, pictures[2], broken});
+    decodeWaitingPictures(list, 3);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(pictures[i]->isDecodePending());
+        int w = 0, h = 0;
+        std::vector<uint8_t> expected;
+        ASSERT_TRUE(decodePng(files[i].data(), files[i].size(), w, h, expected));
+        EXPECT_EQ(pictures[i]->getPixels(), expected);
+    }
+    EXPECT_FALSE(broken->isDecodePending());
+    ASSERT_EQ(asserts.size(), 1u);
+    EXPECT_NE(asserts[0].find("\"garbled.png\" does not decode"), std::string::npos) << asserts[0];
+    EXPECT_EQ(reportedOn[0], caller);
+    EXPECT_EQ(broken->getPixels().size(), 16u * 16 * 4);
+    EXPECT_EQ(atOnce->getPixels().size(), 10u * 20 * 4);
 }
 
 TEST_F(PictureTest, MissingOrBrokenPicturesShowThePlaceholderAndAreReportedOnce) {

@@ -201,3 +201,19 @@ TEST_F(AudioTest, TheRecorderStaysBoundedOverALongRunAndKeepsTheLatest) {
     EXPECT_EQ(rec->calls().back().kind, RecordingAudioBackend::CallKind::StopEffect);
     EXPECT_EQ(rec->playingCount(), shots);
 }
+
+// The recorder names each sound by its asset name, relative to the root in force at that call:
+// a root changed between two sounds is not the root remembered from the first.
+TEST_F(AudioTest, SoundsAreNamedRelativeToTheRootOfTheirOwnCall) {
+    testing_support::TempDir other;
+    other.write("sub/click.mp3", "x");
+    audio->playEffect("click.mp3", false);
+    files->setAssetRoot(other.path().string());
+    audio->playEffect("sub/click.mp3", false);
+    files->setAssetRoot(dir.path().string());
+    audio->playEffect("loop water.mp3", true);
+    ASSERT_EQ(rec->calls().size(), 3u);
+    EXPECT_EQ(rec->calls()[0].file, "click.mp3");
+    EXPECT_EQ(rec->calls()[1].file, "sub/click.mp3");
+    EXPECT_EQ(rec->calls()[2].file, "loop water.mp3");
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "engine/services/atomic_file.h"
 #include "test_support.h"
 
 using eng::FileUtils;
@@ -167,4 +168,25 @@ TEST(PlainRelativeName, StaysInsideWhateverTheSlashes) {
     };
     for (const Case& c : cases) EXPECT_EQ(eng::isPlainRelativeName(c.name), c.plain) << '"' << c.name << '"';
     EXPECT_FALSE(eng::isPlainRelativeName(std::string("a\0b", 3)));
+}
+
+// Headless runs replace files without the fsyncs: still whole, still atomic, nothing left
+// beside them, and a failure leaves the old file.
+TEST_F(FileUtilsTest, WritesWithoutSyncingAreAsWholeAsWithIt) {
+    const std::string data = dir.file("data");
+    files->setWritablePath(data);
+    ASSERT_TRUE(eng::syncToDisk()) << "on unless a run turns it off";
+    eng::setSyncToDisk(false);
+    const bool first = files->writeFileAtomically("store.plist", {1, 2, 3});
+    const bool second = files->writeFileAtomically("store.plist", {4, 5});
+    fs::create_directories(data + "/blocked.png/inside");
+    const bool blocked = files->writeFileAtomically("blocked.png", {9});
+    eng::setSyncToDisk(true);
+    EXPECT_TRUE(first && second);
+    EXPECT_FALSE(blocked);
+    EXPECT_EQ(testing_support::readFile(data + "/store.plist"), "\x04\x05");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(data)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"blocked.png", "store.plist"}));
 }

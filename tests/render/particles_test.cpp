@@ -426,3 +426,49 @@ TEST_F(Particles, DrawsOneQuadPerParticleWithOpacityAndBlend) {
     // Size 8 at scale 2: 16 units across.
     EXPECT_NEAR(list.vertices[1].x - list.vertices[0].x, 16, 0.01);
 }
+
+// A file's text is parsed once while it stays the same: an edited file gives its new values,
+// and what a file's values call for (a clamp, a warning) is said at every burst made from it.
+TEST_F(Particles, AFileIsReadAfreshOnceEditedAndWarnsAtEveryBurst) {
+    EXPECT_EQ(load(burstFile())->getConfig().maxParticles, 120);
+    EXPECT_EQ(load(with(burstFile(), "maxParticles", "7"))->getConfig().maxParticles, 7);
+    EXPECT_EQ(ParticleSystem::create("fx/burst.plist")->getConfig().maxParticles, 7);
+    write("fx/burst.plist", "not a property list");
+    EXPECT_EQ(ParticleSystem::create("fx/burst.plist")->getConfig().maxParticles, 0) << "broken now: inert";
+    EXPECT_TRUE(logged("burst.plist"));
+    logs_.clear();
+    load(with(burstFile(), "startColorVarianceRed", "3.0"));
+    ParticleSystem::create("fx/burst.plist");
+    size_t clamps = 0;
+    for (const std::string& l : logs_) clamps += l.find("startColorVarianceRed") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(clamps, 2u) << "one for each burst";
+}
+
+// Gravity alone (no radial or tangential acceleration) takes a shorter way through each step;
+// the particles land exactly where the whole formula puts them. A gravity of -0 sideways
+// takes the whole formula and is the same fall.
+TEST_F(Particles, GravityAloneMovesParticlesExactlyAsTheWholeFormula) {
+    ParticleConfig c = steady();
+    c.angleVar = 180;
+    c.speed = 80;
+    c.speedVar = 40;
+    c.sourcePositionVar = {12, 6};
+    c.gravity = {0, -60};
+    auto positions = [&](const ParticleConfig& config) {
+        Random::seed(9);
+        RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(config);
+        run(ps.get(), 1.5f);
+        return ps->particlePositions();
+    };
+    ParticleConfig whole = c;
+    whole.gravity.x = -0.0f;
+    const auto shortWay = positions(c), wholeWay = positions(whole);
+    ASSERT_FALSE(shortWay.empty());
+    EXPECT_EQ(shortWay, wholeWay);
+    // And the fall is a fall: a particle's height drops by more than its launch explains.
+    ParticleConfig still = c;
+    still.gravity = {0, 0};
+    const auto noFall = positions(still);
+    ASSERT_EQ(noFall.size(), shortWay.size());
+    for (size_t i = 0; i < noFall.size(); ++i) EXPECT_LT(shortWay[i].y, noFall[i].y) << i;
+}

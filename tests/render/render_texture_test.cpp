@@ -9,6 +9,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/trace.h"
+#include "engine/render/canvas.h"
 #include "engine/render/render_texture.h"
 #include "engine/services/file_utils.h"
 #include "engine/services/write_behind.h"
@@ -261,4 +262,150 @@ TEST(RenderTexture, SavesBehindTheFrameTheSameFileAsInPlace) {
                          R"({"t":0.000,"ev":"log","text":"not writing \"../Image_Save.png\": names must stay inside the data folder"})",
                          R"({"t":0.000,"ev":"log","text":"RenderTexture: cannot write \"../Image_Save.png\" to the writable folder"})"}));
     EXPECT_EQ(lines.size(), 2u);
+}
+
+namespace {
+
+// A quad in two colours (light times the picture, dark where it is dark), as a skeleton's
+// slot with a dark colour draws.
+class TwoColourQuad : public Node {
+public:
+    TwoColourQuad(Texture2D* tex, Vec2 at, Color4B light, Color4B dark) : tex_(tex), at_(at), light_(light), dark_(dark) {}
+    void draw(DrawList& list, const AffineTransform& world, float) override {
+        static const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+        const float w = static_cast<float>(tex_->getPixelsWide()), h = static_cast<float>(tex_->getPixelsHigh());
+        DrawVertex v[4];
+        const float corners[4][4] = {{0, 0, 0, 1}, {w, 0, 1, 1}, {0, h, 0, 0}, {w, h, 1, 0}};
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 p = world.apply(Vec2(at_.x + corners[i][0], at_.y + corners[i][1]));
+            v[i] = {p.x, p.y, corners[i][2], corners[i][3], light_};
+        }
+        const Color4B darks[4] = {dark_, dark_, dark_, dark_};
+        list.addTwoColorTriangles(tex_.get(), BlendMode::Normal, v, darks, 4, idx, 6);
+    }
+
+private:
+    RefPtr<Texture2D> tex_;
+    Vec2 at_;
+    Color4B light_, dark_;
+};
+
+}  // namespace
+
+// What end() lands waits for the next read of the canvas, and is then drawn whole, in order:
+// the pixels are those of drawing each pass at once, whatever the passes, clears and reads in
+// between. Compared here with the rasteriser run pass by pass on a plain buffer.
+TEST(RenderTexture, PassesDrawnWhenReadGiveWhatDrawingEachAtOnceGives) {
+    constexpr int W = 48, H = 40;
+    struct Step {
+        enum Kind { Pass, Clear, Read, SelfPass, TwoColourPass } kind;
+        Vec2 at{};
+        BlendMode blend = BlendMode::Normal;
+        Color4B colour{};
+        float rotation = 0;
+    };
+    using K = Step::Kind;
+    const std::vector<Step> steps = {
+        {K::Pass, {10, 10}, BlendMode::Normal, {255, 0, 0, 255}},
+        {K::Pass, {14, 12}, BlendMode::Normal, {0, 255, 0, 128}, 20},
+        {K::Pass, {20, 20}, BlendMode::Erase, kWhite},
+        {K::Read},
+        {K::Pass, {30, 15}, BlendMode::Additive, {0, 0, 200, 200}, -30},
+        {K::TwoColourPass, {4, 18}, BlendMode::Normal, {250, 200, 150, 255}},  // after passes without darks
+        {K::Read},
+        {K::SelfPass, {26, 22}},
+        {K::Pass, {12, 30}, BlendMode::Erase, {255, 255, 255, 100}},
+        {K::Clear, {}, BlendMode::Normal, {0, 0, 255, 255}},
+        {K::Pass, {36, 30}, BlendMode::Erase, kWhite, 45},
+        {K::Clear, {}, BlendMode::Normal, {0, 0, 0, 0}},
+        {K::Pass, {24, 20}, BlendMode::Normal, {9, 99, 199, 255}},
+        {K::Pass, {26, 21}, BlendMode::Multiply, {120, 120, 120, 255}},
+    };
+    RenderTexture* rt = RenderTexture::create(W, H);
+    std::vector<uint8_t> expected(static_cast<size_t>(W) * H * 4, 0);
+    auto drawBoth = [&](Node* node) {
+        DrawList pass;
+        node->visit(pass, AffineTransform::identity(), 1.0f);
+        rasterizeDrawList(pass, expected.data(), W, H);
+        rt->begin();
+        rt->drawNode(node);
+        rt->end();
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        const Step& s = steps[i];
+        if (s.kind == K::Pass) {
+            RefPtr<Sprite> sprite = stamp(solid(9, 7, s.colour), s.at, s.blend, s.rotation);
+            drawBoth(sprite.get());
+            EXPECT_TRUE(rt->getTexture()->hasPutOffDrawing()) << "drawn only when read";
+        } else if (s.kind == K::TwoColourPass) {
+            RefPtr<Node> quad(new TwoColourQuad(texture(8, 6, [](int x, int y) {
+                return Color4B{uint8_t(x * 30), uint8_t(y * 40), 128, 255};
+            }), s.at, s.colour, {10, 60, 200, 255}));
+            quad->autorelease();
+            drawBoth(quad.get());
+        } else if (s.kind == K::SelfPass) {
+            // The canvas drawn into itself, shifted: it reads the pixels as they stand.
+            RefPtr<Sprite> self = Sprite::createWithTexture(rt->getTexture());
+            self->setPosition(s.at);
+            RefPtr<Texture2D> before(Texture2D::createWithPixels(W, H, expected));
+            RefPtr<Sprite> reference = Sprite::createWithTexture(before.get());
+            reference->setPosition(s.at);
+            DrawList pass;
+            reference->visit(pass, AffineTransform::identity(), 1.0f);
+            rasterizeDrawList(pass, expected.data(), W, H);
+            rt->begin();
+            rt->drawNode(self.get());
+            rt->end();
+        } else if (s.kind == K::Clear) {
+            rt->clear(s.colour.r / 255.0f, s.colour.g / 255.0f, s.colour.b / 255.0f, s.colour.a / 255.0f);
+            for (size_t p = 0; p < expected.size(); p += 4)
+                for (size_t k = 0; k < 4; ++k) expected[p + k] = (&s.colour.r)[k];
+        }
+        if (s.kind == K::Read || i + 1 == steps.size()) {
+            ASSERT_EQ(rt->getTexture()->getPixels(), expected);
+            EXPECT_FALSE(rt->getTexture()->hasPutOffDrawing());
+        }
+    }
+}
+
+// A canvas nothing reads costs nothing but what waits: no pixels until the first read, and
+// the pictures a waiting pass draws are held until then, though their sprites are gone. Past
+// its bound, what waits is drawn at once.
+TEST(RenderTexture, ACanvasUnreadHoldsOnlyWhatWaits) {
+    RefPtr<RenderTexture> canvas(RenderTexture::create(64, 64));  // kept past the drain
+    RenderTexture* rt = canvas.get();
+    EXPECT_EQ(rt->getTexture()->heldBytes(), 0u) << "a fresh canvas allocates nothing";
+    RefPtr<Texture2D> picture(solid(8, 8, {200, 100, 50, 255}));
+    {
+        RefPtr<Sprite> s = stamp(picture.get(), {20, 20}, BlendMode::Normal);
+        rt->begin();
+        rt->drawNode(s.get());
+        rt->end();
+    }
+    AutoreleasePool::drain();  // the sprite has gone: the waiting pass holds the picture
+    EXPECT_EQ(picture->getReferenceCount(), 2);
+    EXPECT_EQ(rt->getTexture()->heldBytes(), 0u);
+    EXPECT_EQ(canvasPixel(rt, 20, 20)[0], 200);
+    EXPECT_EQ(picture->getReferenceCount(), 1) << "let go of once drawn";
+    EXPECT_EQ(canvasPixel(rt, 20, 20)[3], 255);
+    EXPECT_EQ(canvasPixel(rt, 40, 40)[3], 0);
+
+    // A long stroke unseen: each stamp waits until the bound, then all are drawn.
+    RefPtr<Sprite> eraser = stamp(solid(4, 4, kWhite), {0, 0}, BlendMode::Erase);
+    rt->clear(0, 1, 0, 1);
+    size_t stamps = 0;
+    bool drawnOnItsOwn = false;
+    while (!drawnOnItsOwn && stamps < 2 * RenderTexture::kMaxQueuedVertices) {
+        rt->begin();
+        eraser->setPosition(static_cast<float>(stamps % 64), 32);
+        rt->drawNode(eraser.get());
+        rt->end();
+        ++stamps;
+        drawnOnItsOwn = !rt->getTexture()->hasPutOffDrawing();
+    }
+    EXPECT_TRUE(drawnOnItsOwn);
+    EXPECT_EQ(stamps, RenderTexture::kMaxQueuedVertices / 4 + 1) << "four corners a stamp";
+    EXPECT_EQ(canvasPixel(rt, 10, 32)[3], 0);
+    EXPECT_EQ(canvasPixel(rt, 10, 5)[1], 255);
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "skeleton/animation.h"
+#include "skeleton/animation_state.h"
 #include "skeleton/skeleton.h"
 #include "test_support.h"
 
@@ -245,6 +246,30 @@ TEST_P(Fixture, SkinsSwapAttachmentsOfTheSameName) {
     EXPECT_NE(sk.slots[1].attachment, plain);
     EXPECT_EQ(sk.getAttachment(0, "body"), data->defaultSkin->getAttachment(0, "body"));  // falls back
     EXPECT_FALSE(sk.setSkin("green"));
+}
+
+// An attachment key names its attachment through the skin in force: frame after frame the
+// same one, and after a change of skin the new skin's.
+TEST_P(Fixture, AttachmentKeysFollowTheSkinInForce) {
+    Skeleton sk(*data);
+    sk.setSkin(data->defaultSkin);
+    skel::AnimationState state(*data);
+    state.setAnimation(0, "walk", true);
+    const Attachment* plain = data->defaultSkin->getAttachment(1, "head");
+    for (int frame = 0; frame < 3; ++frame) {  // before the walk's first key: the setup "head"
+        state.update(0.05f);
+        state.apply(sk);
+        EXPECT_EQ(sk.slots[1].attachment, plain) << frame;
+    }
+    ASSERT_TRUE(sk.setSkin("blue"));
+    const Attachment* blue = sk.getAttachment(1, "head");
+    ASSERT_NE(blue, plain);
+    state.update(0.05f);
+    state.apply(sk);
+    EXPECT_EQ(sk.slots[1].attachment, blue);
+    state.update(0.4f);  // past 0.5 s: "head2", which only the default skin has
+    state.apply(sk);
+    EXPECT_EQ(sk.slots[1].attachment, data->defaultSkin->getAttachment(1, "head2"));
 }
 
 // Lookups by name see every byte at every length: names that share their first and last

@@ -128,3 +128,60 @@ TEST_F(SkeletonNode, PagesOutsideTheAssetFolderGetThePlaceholder) {
     ASSERT_TRUE(list.commands[0].texture);
     EXPECT_TRUE(list.commands[0].texture->isPlaceholder());
 }
+
+// The world transform is worked out only when looked at, from the pose alone: a node looked at
+// after many unseen frames draws, boxes and hands out bones exactly as one looked at every frame,
+// and each way of looking sees the latest pose.
+TEST_F(SkeletonNode, APoseLookedAtLateIsThePoseLookedAtEveryFrame) {
+    {
+        // Fresh from its files, before any frame: already the set-up pose in the world.
+        eng::RefPtr<SkeletonAnimation> fresh(SkeletonAnimation::createWithFile("chars/fixture37.json", "chars/fixture.atlas", 1));
+        const eng::Rect atCreation = fresh->getBoundingBox();
+        fresh->setToSetupPose();
+        EXPECT_EQ(fresh->getBoundingBox(), atCreation);
+    }
+    enum class Look { Draw, Box, Bone, Skeleton };
+    for (Look look : {Look::Draw, Look::Box, Look::Bone, Look::Skeleton}) {
+        SCOPED_TRACE(static_cast<int>(look));
+        eng::RefPtr<SkeletonAnimation> watched(SkeletonAnimation::createWithFile("chars/fixture37.json", "chars/fixture.atlas", 1));
+        eng::RefPtr<SkeletonAnimation> unseen(SkeletonAnimation::createWithFile("chars/fixture37.json", "chars/fixture.atlas", 1));
+        for (SkeletonAnimation* n : {watched.get(), unseen.get()}) n->setAnimation(0, "walk", true);
+        const eng::Rect atRest = watched->getBoundingBox();
+        eng::DrawList ignored;
+        for (int frame = 0; frame < 40; ++frame) {
+            for (SkeletonAnimation* n : {watched.get(), unseen.get()}) n->updateSkeleton(1.0f / 30);
+            ignored.clear();
+            watched->visit(ignored, eng::AffineTransform::identity(), 1);
+        }
+        ASSERT_NE(watched->getBoundingBox(), atRest) << "the walk moves the pose";
+        eng::DrawList a, b;
+        switch (look) {
+            case Look::Draw:
+                watched->visit(a, eng::AffineTransform::identity(), 1);
+                unseen->visit(b, eng::AffineTransform::identity(), 1);
+                ASSERT_EQ(a.vertices.size(), b.vertices.size());
+                for (size_t i = 0; i < a.vertices.size(); ++i) {
+                    EXPECT_EQ(a.vertices[i].x, b.vertices[i].x) << i;
+                    EXPECT_EQ(a.vertices[i].y, b.vertices[i].y) << i;
+                }
+                break;
+            case Look::Box: EXPECT_EQ(unseen->getBoundingBox(), watched->getBoundingBox()); break;
+            case Look::Bone: {
+                const skel::Bone* w = watched->findBone("tail");  // below the walking hip
+                const skel::Bone* u = unseen->findBone("tail");
+                ASSERT_TRUE(w && u);
+                EXPECT_EQ(u->worldX, w->worldX);
+                EXPECT_EQ(u->worldY, w->worldY);
+                EXPECT_EQ(u->a, w->a);
+                break;
+            }
+            case Look::Skeleton: {
+                eng::Rect wb, ub;
+                ASSERT_TRUE(watched->getSkeleton().getBounds(wb));
+                ASSERT_TRUE(unseen->getSkeleton().getBounds(ub));
+                EXPECT_EQ(ub, wb);
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,74 @@
+// The real executable's memory over a long headless autoplay, as a player's command line runs
+// it: thirty minutes of play peak under 96 MB resident, and an hour peaks less than 2 MB above
+// half an hour (the first full round is over long before: what is left would be growth).
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Peak resident set in KiB of one run, -1 when it did not end normally.
+long peakOfAutoplay(int seconds, int seed) {
+    const fs::path data = fs::temp_directory_path() / ("wardlebee-autoplay-memory-" + std::to_string(::getpid()) + "-" +
+                                                      std::to_string(seconds));
+    fs::remove_all(data);
+    std::vector<std::string> args = {WARDLEBEE_EXE, "--headless", "--autoplay", "--seed", std::to_string(seed),
+                                     "--until", std::to_string(seconds), "--fresh", "--data", data.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+    long peak = -1;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        ::wait4(pid, &status, 0, &usage);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) peak = usage.ru_maxrss;
+    }
+    posix_spawn_file_actions_destroy(&io);
+    fs::remove_all(data);
+    return peak;
+}
+
+TEST(AutoplayMemory, HalfAnHourPeaksUnder96MBAndAnHourAddsUnder2MB) {
+    if (kSanitized) GTEST_SKIP() << "the address sanitizer's shadow memory is not the game's";
+    for (int seed : {1, 2}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const long half = peakOfAutoplay(1800, seed);
+        const long hour = peakOfAutoplay(3600, seed);
+        ASSERT_GT(half, 0);
+        ASSERT_GT(hour, 0);
+        std::printf("seed %d: peak %ld KiB over 30 min, %ld KiB over 60 min\n", seed, half, hour);
+        EXPECT_LT(half, 96 * 1024);
+        EXPECT_LT(hour - half, 2 * 1024);
+    }
+}
+
+}  // namespace
