@@ -3,6 +3,7 @@
 // character passes the touch on.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "engine/input/menu.h"
@@ -143,6 +144,44 @@ TEST_F(TitleScreenTest, FirstPressWinsAndEveryButtonIsDisabledAtOnce) {
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].screen, "MainScreen");
     EXPECT_EQ(changes[0].transition, "none");
+}
+
+// Every idle expression of each pool comes up, and nothing outside it: each panda's queue is
+// refilled with groups of one drawn expression and four idles whenever it runs dry.
+TEST_F(TitleScreenTest, EachPandaIdlesThroughExactlyItsOwnPool) {
+    MainScreen* title = show(MainScreen::create());
+    struct Case {
+        skel::SkeletonAnimation* panda;
+        std::set<std::string> pool;
+    };
+    const Case cases[] = {
+        {title->frontPanda, {"Idle_EB", "Idle", "Left", "Right", "Smile_EB", "Up"}},
+        {title->femaleFrontPanda, {"Down", "Happy_EB", "Happy", "Hi", "Right", "Smile_EB", "Up", "Idle", "Idle_EB"}},
+    };
+    std::set<std::string> seen[2];
+    for (int frame = 0; frame < 64 * 400; ++frame) {
+        runFor(1.0 / 64);
+        for (size_t i = 0; i < 2; ++i) {
+            const std::string name = current(cases[i].panda);
+            if (!name.empty()) seen[i].insert(name);
+        }
+    }
+    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(seen[i], cases[i].pool) << (i ? "female panda" : "front panda");
+}
+
+// A small button dips to 0.9 of its size in 0.2 s and is back 0.2 s later.
+TEST_F(TitleScreenTest, APressedSmallButtonDipsForTwoTenthsOfASecondAndComesBackInTwoMore) {
+    MainScreen* title = show(MainScreen::create());
+    runFor(4.6);
+    eng::Node* button = title->musicButton;
+    const float sx = button->getScaleX(), sy = button->getScaleY();
+    tap(button->getPosition());
+    runFor(0.2);
+    EXPECT_NEAR(button->getScaleX(), 0.9f * sx, 0.01f * sx);
+    EXPECT_NEAR(button->getScaleY(), 0.9f * sy, 0.01f * sy);
+    runFor(0.2);
+    EXPECT_NEAR(button->getScaleX(), sx, 0.01f * sx);
+    EXPECT_NEAR(button->getScaleY(), sy, 0.01f * sy);
 }
 
 }  // namespace
