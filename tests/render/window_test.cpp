@@ -305,7 +305,9 @@ TEST(WindowSize, ParsesWidthByHeight) {
     struct Case { const char* text; bool ok; int w, h; };
     const Case cases[] = {{"1024x768", true, 1024, 768}, {"640X480", true, 640, 480}, {"0x10", false, 0, 0},
                           {"10x", false, 0, 0},          {"axb", false, 0, 0},        {"9000x10", false, 0, 0},
-                          {"800x600junk", false, 0, 0},  {"-5x7", false, 0, 0}};
+                          {"800x600junk", false, 0, 0},  {"-5x7", false, 0, 0},
+                          // The largest side taken, and one past it on either side.
+                          {"8192x8192", true, 8192, 8192}, {"8193x10", false, 0, 0}, {"10x8193", false, 0, 0}};
     for (const Case& c : cases) {
         int w = 0, h = 0;
         EXPECT_EQ(desktop::parseWindowSize(c.text, w, h), c.ok) << c.text;
