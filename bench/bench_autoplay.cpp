@@ -5,9 +5,6 @@
 // all on disk when the run ends. Arg: the seed. Counters: how many times real time, and the
 // process's peak resident set.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +13,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -37,26 +33,8 @@ struct Run {
 };
 
 Run runGame(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-    Run run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        ::wait4(pid, &status, 0, &usage);
-        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        run.peakKiB = usage.ru_maxrss;
-    }
-    posix_spawn_file_actions_destroy(&io);
-    return run;
+    const testsupport::ChildRun child = testsupport::runChild(args);
+    return {child.exitedCleanly(), child.seconds, child.peakKiB};
 }
 
 // One autoplay run of `virtualSeconds` per iteration; with `screenshots`, one at every whole

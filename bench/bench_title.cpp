@@ -3,8 +3,6 @@
 // budget 20 us; and the headless game from process start to its first title frame (the
 // splash's 0.2 s included, in virtual time), budget 150 ms wall.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,8 +23,7 @@
 #include "engine/sprites/sprite.h"
 #include "screens/main_screen.h"
 #include "skeleton/skeleton_animation.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -102,27 +99,17 @@ void BM_LaunchToFirstTitleFrame(benchmark::State& state) {
     fs::create_directories(data);
     const std::vector<std::string> args = {exe.string(), "--headless", "--fresh", "--data", data.string(),
                                            "--until", "0.22"};
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
     for (auto _ : state) {
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ) != 0) {
+        const testsupport::ChildRun run = testsupport::runChild(args);
+        if (!run.started) {
             state.SkipWithError("cannot start the game");
             break;
         }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!run.exitedCleanly()) {
             state.SkipWithError("the game did not end cleanly");
             break;
         }
     }
-    posix_spawn_file_actions_destroy(&io);
     fs::remove_all(data);
 }
 BENCHMARK(BM_LaunchToFirstTitleFrame)->ArgName("memory")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -11,8 +11,6 @@
 // Default: a fixed sample of about thirty files. WARDLEBEE_SOAK=1: every file of the manifest.
 // The runs go in parallel processes, one per core.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,8 +27,7 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -98,18 +95,8 @@ ScreenRun runScreen(const fs::path& pack, const std::string& screen, const fs::p
     std::vector<std::string> args = {WARDLEBEE_EXE, "--headless", "--fresh", "--assets", pack.string(),
                                      "--data",      (work / "data").string(), "--scene", screen,
                                      "--script",    script.string(), "--trace", trace.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const std::string errPath = (work / "stderr.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ScreenRun run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &run.status, 0);
-    posix_spawn_file_actions_destroy(&actions);
+    run.status = testsupport::runChild(args, (work / "stderr.txt").string()).status;
     std::ifstream in(trace);
     std::string line;
     while (std::getline(in, line))

@@ -2,17 +2,13 @@
 // it: thirty minutes of play peak under 96 MB resident, and an hour peaks less than 2 MB above
 // half an hour (the first full round is over long before: what is left would be growth).
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -37,24 +33,9 @@ long peakOfAutoplay(int seconds, int seed) {
     fs::remove_all(data);
     std::vector<std::string> args = {WARDLEBEE_EXE, "--headless", "--autoplay", "--seed", std::to_string(seed),
                                      "--until", std::to_string(seconds), "--fresh", "--data", data.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-    long peak = -1;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        ::wait4(pid, &status, 0, &usage);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) peak = usage.ru_maxrss;
-    }
-    posix_spawn_file_actions_destroy(&io);
+    const testsupport::ChildRun run = testsupport::runChild(args);
     fs::remove_all(data);
-    return peak;
+    return run.exitedCleanly() ? run.peakKiB : -1;
 }
 
 TEST(AutoplayMemory, HalfAnHourPeaksUnder96MBAndAnHourAddsUnder2MB) {
