@@ -369,7 +369,8 @@ TEST_F(PictureTest, PrefetchOpensAPictureAheadQuietlyOnlyWhenDecodingAhead) {
     ASSERT_EQ(asserts.size(), 1u);
     EXPECT_NE(asserts[0].find("\"nowhere.png\" is missing"), std::string::npos) << asserts[0];
 
-    while (cache->pendingDecodes()) cache->decodeAheadRows(100);
+    for (int i = 0; i < 1000 && cache->pendingDecodes(); ++i) cache->decodeAheadRows(100);
+    ASSERT_EQ(cache->pendingDecodes(), 0u);
     const std::vector<uint8_t> blue = pngOf(30, 5, {0, 0, 255, 255});
     int w = 0, h = 0;
     std::vector<uint8_t> expected;
@@ -389,7 +390,7 @@ TEST_F(PictureTest, APictureBrokenAfterItsHeaderBecomesACheckerboardOfItsSizeRep
     Texture2D* ahead = cache->addImage("half.png");
     Texture2D* read = cache->addImage("half again.png");
     EXPECT_EQ(ahead->getContentSize(), Size(40, 30));
-    while (ahead->isDecodePending()) cache->decodeAheadRows(8);
+    for (int i = 0; i < 1000 && ahead->isDecodePending(); ++i) cache->decodeAheadRows(8);
     const std::vector<uint8_t>& px = read->getPixels();  // the other on first read
     cache->setDecodeAhead(false);
     ASSERT_EQ(asserts.size(), 2u);

@@ -93,7 +93,8 @@ TEST(SceneTable, WhatOpensWithoutAFadeFindsItsPicturesDecodedAhead) {
     installSceneTable();
     auto* cache = eng::TextureCache::getInstance();
     auto settle = [cache] {
-        while (cache->pendingDecodes()) cache->decodeAheadRows(1 << 16);
+        for (int i = 0; i < 1000 && cache->pendingDecodes(); ++i) cache->decodeAheadRows(1 << 16);
+        ASSERT_EQ(cache->pendingDecodes(), 0u) << "decoding ahead stopped making progress";
     };
     struct Case {
         const char* what;
