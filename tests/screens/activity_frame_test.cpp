@@ -56,6 +56,11 @@ TEST_F(FrameTest, BackKeyWaitsThreeSecondsThenFadesToTheHouse) {
     EXPECT_EQ(changes[0].transition, "fade");
     EXPECT_FLOAT_EQ(changes[0].duration, 1.0f);
     EXPECT_GE(indexOf("sound_stop_all"), 0);
+    // Presses during the fade ask for nothing more.
+    back();
+    runFor(0.3);
+    back();
+    EXPECT_EQ(changes.size(), 1u);
 }
 
 // One house hub for every way home: what the scene table installs is where an activity's back
