@@ -184,4 +184,13 @@ TEST_F(TitleScreenTest, APressedSmallButtonDipsForTwoTenthsOfASecondAndComesBack
     EXPECT_NEAR(button->getScaleY(), sy, 0.01f * sy);
 }
 
+// The fourth leaf sways from the middle of its bottom edge; the others from their centres.
+TEST_F(TitleScreenTest, TheFourthLeafSwaysFromItsFoot) {
+    MainScreen* title = show(MainScreen::create());
+    for (int i = 0; i < 200 && title->leaves[3]->getNumberOfRunningActions() == 0; ++i) title->leaf_random_animation(0);
+    ASSERT_GT(title->leaves[3]->getNumberOfRunningActions(), 0u) << "the fourth leaf was never drawn";
+    EXPECT_EQ(title->leaves[3]->getAnchorPoint(), Vec2(0.5f, 0));
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(title->leaves[k]->getAnchorPoint(), Vec2(0.5f, 0.5f)) << k;
+}
+
 }  // namespace
