@@ -26,12 +26,9 @@ bool ActivityFrame::initFrame() {
 std::vector<std::string> ActivityFrame::framePictures(ActivityId activity) {
     const ActivityProfile& profile = activityProfile(activity);
     std::vector<std::string> names = {profile.handImage};
-    if (!profile.isStage) {
-        for (std::string& name : SettingPanel::firstPictures()) names.push_back(std::move(name));
-    }
-    if (profile.hasPopup) {
-        for (std::string& name : LevelCompleted::firstPictures()) names.push_back(std::move(name));
-    }
+    auto add = [&names](const std::vector<std::string>& more) { names.insert(names.end(), more.begin(), more.end()); };
+    if (!profile.isStage) add(SettingPanel::firstPictures());
+    if (profile.hasPopup) add(LevelCompleted::firstPictures());
     return names;
 }
 

@@ -27,8 +27,8 @@ constexpr const char* kHeartPicture = "Heart.png";
 LevelCompleted* LevelCompleted::create() { return eng::createAndInit<LevelCompleted>(); }
 
 std::vector<std::string> LevelCompleted::firstPictures() {
-    std::vector<std::string> names = {kBackgroundPicture, kHeartPicture};
-    for (std::string& page : skel::atlasPagePictures(kPandaAtlas)) names.push_back(std::move(page));
+    std::vector<std::string> names = skel::atlasPagePictures(kPandaAtlas);
+    names.insert(names.begin(), {kBackgroundPicture, kHeartPicture});
     return names;
 }
 

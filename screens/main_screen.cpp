@@ -189,7 +189,8 @@ std::vector<std::string> MainScreen::firstPictures() {
     std::vector<std::string> names;
     for (const LayoutRow& row : layout()) {
         if (row.skeleton) {
-            for (std::string& page : skel::atlasPagePictures(row.atlas)) names.push_back(std::move(page));
+            const std::vector<std::string> pages = skel::atlasPagePictures(row.atlas);
+            names.insert(names.end(), pages.begin(), pages.end());
         } else {
             names.emplace_back(row.file ? row.file : titlePictureFor(LanguageID));
         }

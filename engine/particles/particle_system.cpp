@@ -294,10 +294,8 @@ Texture2D* defaultParticleTexture() {
 // ---- the node ------------------------------------------------------------------------------
 
 namespace {
-bool isNegativeZero(float f) { return f == 0 && std::signbit(f); }
-}  // namespace
 
-namespace {
+bool isNegativeZero(float f) { return f == 0 && std::signbit(f); }
 
 // A burst is made afresh each time a screen shows it, from the same few files: a file's text
 // is parsed once and its dictionary kept while the text stays the same (compared whole, so an

@@ -14,6 +14,16 @@
 
 namespace platform {
 
+namespace {
+
+// The two lines a failed screenshot has always logged.
+void logFailed(const std::string& path) {
+    eng::log("screenshot: cannot write %s", path.c_str());
+    eng::log("screenshot: could not write %s", path.c_str());
+}
+
+}  // namespace
+
 ScreenshotWriter::ScreenshotWriter(unsigned workers) {
     if (workers == 0) workers = std::clamp(std::thread::hardware_concurrency(), 2u, 9u) - 1;
     // Enough frames waiting to keep every worker busy, few enough to bound the memory (a
@@ -38,8 +48,7 @@ bool ScreenshotWriter::take(const eng::DrawList& list, int width, int height, en
     const std::string part = path + ".part";
     std::FILE* file = std::fopen(part.c_str(), "wb");
     if (!file) {
-        eng::log("screenshot: cannot write %s", path.c_str());
-        eng::log("screenshot: could not write %s", path.c_str());
+        logFailed(path);
         return false;
     }
     Job job;
@@ -138,10 +147,7 @@ void ScreenshotWriter::finish() {
     }
     releaseWritten();
     std::sort(failed.begin(), failed.end());
-    for (const auto& [order, path] : failed) {
-        eng::log("screenshot: cannot write %s", path.c_str());
-        eng::log("screenshot: could not write %s", path.c_str());
-    }
+    for (const auto& [order, path] : failed) logFailed(path);
 }
 
 }  // namespace platform

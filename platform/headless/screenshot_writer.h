@@ -36,7 +36,7 @@ namespace platform {
 
 class ScreenshotWriter {
 public:
-    // `workers` 0: one fewer than the machine's cores, between 1 and 4.
+    // `workers` 0: one fewer than the machine's cores, between 1 and 8.
     explicit ScreenshotWriter(unsigned workers = 0);
     ~ScreenshotWriter();  // finish() without logging
 
