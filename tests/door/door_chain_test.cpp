@@ -77,6 +77,9 @@ TEST_F(DoorChainTest, TheChainHangsFromItsPointWithTheBeadInTheSlot) {
     // Nine links of 1 m and the bead, each on a revolute joint, and the rope.
     ASSERT_EQ(chain->getLinks().size(), 9u);
     EXPECT_EQ(joints(), 11);
+    // The lock's close-up fills the screen, centred, behind everything.
+    EXPECT_EQ(chain->lockPopup->getPosition(), eng::Vec2(512, 384));
+    EXPECT_EQ(chain->lockPopup->getLocalZOrder(), 0);
     EXPECT_EQ(chain->getWorld()->GetGravity(), b2Vec2(0, -20));
     // The floor: an edge along the bottom of the screen on the ground body, Box2D's defaults.
     b2Fixture* floor = chain->groundBody->GetFixtureList();

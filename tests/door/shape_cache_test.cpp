@@ -274,6 +274,8 @@ TEST_F(ShapeCacheTest, EachFaultIsOneLineNamingTheFileAndWhatWasWrong) {
          1, true, "polygon 1: vertex 2 \"{10,zero}\" is not a point"},
         {"a vertex without its closing brace", shapeFile({{"lock", body({polygon({{"{0,0}", "{10,0", "{0,10}"}})})}}), 0,
          true, "polygon 1: vertex 2 \"{10,0\" is not a point"},
+        {"a vertex without its opening brace", shapeFile({{"lock", body({polygon({{"{0,0}", "10,0}", "{0,10}"}})})}}), 0,
+         true, "polygon 1: vertex 2 \"10,0}\" is not a point"},
         {"vertices with spaces load", shapeFile({{"lock", body({polygon({{" {0,0}", "{ 64 , 0 }", "{64,32} ", "{0,32}"}})})}}),
          1, true, ""},
         {"a fixture that is no dictionary", shapeFile({{"lock", "<dict><key>anchorpoint</key><string>{0,0}</string>"
