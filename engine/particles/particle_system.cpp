@@ -359,11 +359,13 @@ bool ParticleSystem::init() { return initWithConfig(ParticleConfig{}); }
 
 bool ParticleSystem::initWithConfig(const ParticleConfig& config, const std::string& sourceFile) {
     if (!Node::init()) return false;
+    catchUp();  // what is flying moved under the old settings
     config_ = config;
     sourceFile_ = sourceFile;
     config_.maxParticles = std::clamp(config_.maxParticles, 0, kMaxParticlesCap);
     texture_ = resolveTexture(config_, directoryOf(sourceFile), sourceFile);
     particles_.reserve(static_cast<size_t>(config_.maxParticles));
+    pendingSteps_.reserve(kMaxPendingSteps);
     if (config_.hasSourcePosition) setPosition(config_.sourcePosition);
     active_ = true;
     elapsed_ = 0;
@@ -374,6 +376,7 @@ bool ParticleSystem::initWithConfig(const ParticleConfig& config, const std::str
 
 void ParticleSystem::resetSystem() {
     particles_.clear();
+    pendingSteps_.clear();
     active_ = true;
     elapsed_ = 0;
     emitCounter_ = 0;
@@ -388,9 +391,18 @@ void ParticleSystem::stopSystem() {
 void ParticleSystem::setTexture(Texture2D* texture) { texture_ = texture ? texture : defaultParticleTexture(); }
 
 std::vector<Vec2> ParticleSystem::particlePositions() const {
+    catchUp();
     std::vector<Vec2> out;
     out.reserve(particles_.size());
     for (const Particle& p : particles_) out.push_back(p.pos);
+    return out;
+}
+
+std::vector<ParticleSystem::ParticleState> ParticleSystem::particleStates() const {
+    catchUp();
+    std::vector<ParticleState> out;
+    out.reserve(particles_.size());
+    for (const Particle& p : particles_) out.push_back({p.pos, p.color, p.size, p.rotation});
     return out;
 }
 
@@ -431,6 +443,7 @@ void ParticleSystem::emitParticle() {
     p.deltaSize = (endSize - startSize) * inv;
     p.rotation = startSpin;
     p.deltaRotation = (endSpin - startSpin) * inv;
+    p.synced = static_cast<uint32_t>(pendingSteps_.size());
     particles_.push_back(p);
 }
 
@@ -455,14 +468,8 @@ void ParticleSystem::update(float dt) {
         elapsed_ += dt;
         if (config_.duration >= 0 && elapsed_ > config_.duration) stopSystem();
     }
-    const bool gravity = config_.emitter == ParticleConfig::Emitter::Gravity;
-    // Without radial or tangential acceleration (every file the game ships), the acceleration
-    // is the gravity itself, bit for bit: each particle's accelerations are +0, so the radial
-    // and tangential terms add only zeros, as long as the position is finite (else the radial
-    // direction is not a number) and no gravity component is -0 (which +0 would replace).
-    const bool gravityOnly = gravity && config_.radialAccel == 0 && config_.radialAccelVar == 0 &&
-                             config_.tangentialAccel == 0 && config_.tangentialAccelVar == 0 &&
-                             !isNegativeZero(config_.gravity.x) && !isNegativeZero(config_.gravity.y);
+    // Particles emitted above take this step too.
+    pendingSteps_.push_back(dt);
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.timeToLive -= dt;
@@ -471,30 +478,52 @@ void ParticleSystem::update(float dt) {
             particles_.pop_back();
             continue;
         }
-        if (gravityOnly && std::isfinite(p.pos.x) && std::isfinite(p.pos.y)) {
-            p.dir += config_.gravity * dt;
-            p.pos += p.dir * dt;
-        } else if (gravity) {
-            Vec2 radial;
-            const float len = p.pos.length();
-            if (len > 0) radial = p.pos * (1.0f / len);
-            const Vec2 tangential(-radial.y * p.tangentialAccel, radial.x * p.tangentialAccel);
-            const Vec2 accel = radial * p.radialAccel + tangential + config_.gravity;
-            p.dir += accel * dt;
-            p.pos += p.dir * dt;
-        } else {
-            p.angle += p.degreesPerSecond * dt;
-            p.radius += p.deltaRadius * dt;
-            p.pos = {-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius};
-        }
-        p.color.r += p.deltaColor.r * dt;
-        p.color.g += p.deltaColor.g * dt;
-        p.color.b += p.deltaColor.b * dt;
-        p.color.a += p.deltaColor.a * dt;
-        p.size = std::max(0.0f, p.size + p.deltaSize * dt);
-        p.rotation += p.deltaRotation * dt;
         ++i;
     }
+    if (pendingSteps_.size() >= kMaxPendingSteps) catchUp();
+}
+
+void ParticleSystem::integrate(Particle& p, float dt, const Vec2& gravityAccel, bool gravity, bool gravityOnly) {
+    if (gravityOnly && std::isfinite(p.pos.x) && std::isfinite(p.pos.y)) {
+        p.dir += gravityAccel * dt;
+        p.pos += p.dir * dt;
+    } else if (gravity) {
+        Vec2 radial;
+        const float len = p.pos.length();
+        if (len > 0) radial = p.pos * (1.0f / len);
+        const Vec2 tangential(-radial.y * p.tangentialAccel, radial.x * p.tangentialAccel);
+        const Vec2 accel = radial * p.radialAccel + tangential + gravityAccel;
+        p.dir += accel * dt;
+        p.pos += p.dir * dt;
+    } else {
+        p.angle += p.degreesPerSecond * dt;
+        p.radius += p.deltaRadius * dt;
+        p.pos = {-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius};
+    }
+    p.color.r += p.deltaColor.r * dt;
+    p.color.g += p.deltaColor.g * dt;
+    p.color.b += p.deltaColor.b * dt;
+    p.color.a += p.deltaColor.a * dt;
+    p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+    p.rotation += p.deltaRotation * dt;
+}
+
+void ParticleSystem::catchUp() const {
+    if (pendingSteps_.empty()) return;
+    const bool gravity = config_.emitter == ParticleConfig::Emitter::Gravity;
+    // Without radial or tangential acceleration (every file the game ships), the acceleration
+    // is the gravity itself, bit for bit: each particle's accelerations are +0, so the radial
+    // and tangential terms add only zeros, as long as the position is finite (else the radial
+    // direction is not a number) and no gravity component is -0 (which +0 would replace).
+    const bool gravityOnly = gravity && config_.radialAccel == 0 && config_.radialAccelVar == 0 &&
+                             config_.tangentialAccel == 0 && config_.tangentialAccelVar == 0 &&
+                             !isNegativeZero(config_.gravity.x) && !isNegativeZero(config_.gravity.y);
+    const size_t steps = pendingSteps_.size();
+    for (Particle& p : particles_) {
+        for (size_t k = p.synced; k < steps; ++k) integrate(p, pendingSteps_[k], config_.gravity, gravity, gravityOnly);
+        p.synced = 0;
+    }
+    pendingSteps_.clear();
 }
 
 void ParticleSystem::visit(DrawList& list, const AffineTransform& parentTransform, float parentOpacity) {
@@ -504,6 +533,7 @@ void ParticleSystem::visit(DrawList& list, const AffineTransform& parentTransfor
 
 void ParticleSystem::draw(DrawList& list, const AffineTransform& world, float opacity) {
     if (particles_.empty()) return;
+    catchUp();
     const bool free = config_.positions != ParticleConfig::Positions::Relative;
     const AffineTransform local = getNodeToParentTransform();
     const float nodeR = color_.r / 255.0f, nodeG = color_.g / 255.0f, nodeB = color_.b / 255.0f;

@@ -99,6 +99,15 @@ public:
     // Particle positions in the emitter's own space (free particles: where they would be if
     // the emitter had not moved since they left it).
     std::vector<Vec2> particlePositions() const;
+    // What drawing reads of each live particle, in draw order.
+    struct ParticleState {
+        Vec2 pos;
+        Color4F color;
+        float size, rotation;
+    };
+    std::vector<ParticleState> particleStates() const;
+    // Steps at most kept unapplied: past this many the particles are brought up to date.
+    static constexpr size_t kMaxPendingSteps = 600;
 
     // One simulation step (called every frame while the system is in the running scene).
     void update(float dt) override;
@@ -120,13 +129,24 @@ private:
         float size, deltaSize;
         float rotation, deltaRotation;
         float timeToLive;
+        uint32_t synced;   // how many of pendingSteps_ it has been moved through
     };
     void emitParticle();
+    // Moves every particle through the steps it has not yet taken, exactly as if each step
+    // had been applied in its frame.
+    void catchUp() const;
+    static void integrate(Particle& p, float dt, const Vec2& gravityAccel, bool gravity, bool gravityOnly);
 
     std::string sourceFile_;
     ParticleConfig config_;
     RefPtr<Texture2D> texture_;
-    std::vector<Particle> particles_;
+    // Only a particle's time to live decides anything while nobody looks (its death, the
+    // count, hence emission and the shared random draws), so each frame only counts lives
+    // down and records its dt; the motion is applied when something reads the particles,
+    // step by step in the same order. Particles that die unseen are never moved at all.
+    // Mutable: a const reader brings them up to date, which changes nothing it can see.
+    mutable std::vector<Particle> particles_;
+    mutable std::vector<float> pendingSteps_;
     bool active_ = true;
     float elapsed_ = 0;
     float emitCounter_ = 0;
