@@ -151,5 +151,65 @@ TEST_F(Fixture, ADeletedNodeLeavesNoTimerBehind) {
     EXPECT_EQ(Director::getInstance()->getScheduler()->timerCount(), before - 1);
 }
 
+// A 0.1 s timer and a 0.1 s action started outside the frame loop start counting at the moment
+// the director settles what started (between frames, or at the safe point where a scene
+// enters): six frames on, both fire, however their node came to run.
+TEST_F(Fixture, WhatStartsBetweenFramesCountsFromThatMoment) {
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&, Node*)> start;  // starts the timer and the action, and the node
+        int frame;                                   // the frame both fire in, counted from then
+    };
+    int frame = 0;
+    Events got;
+    auto startOn = [&](Fixture&, Node* n) {
+        n->scheduleOnce([&](float) { got.emplace_back("timer", frame); }, "t", 0.1f);
+        n->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] {
+                                           got.emplace_back("action", frame);
+                                       })}));
+    };
+    auto* d = Director::getInstance();
+    const Case cases[] = {
+        {"on a running node", [&](Fixture& f, Node* n) {
+             f.scene->addChild(n);
+             startOn(f, n);
+             d->settleBetweenFrames();
+         }, 6},
+        {"on a node that joins the scene then", [&](Fixture& f, Node* n) {
+             startOn(f, n);
+             f.scene->addChild(n);
+             d->settleBetweenFrames();
+         }, 6},
+        {"on a node that waited a frame off the scene", [&](Fixture& f, Node* n) {
+             startOn(f, n);
+             frames(1);
+             f.scene->addChild(n);
+             d->settleBetweenFrames();
+         }, 6},
+        {"unsettled: the first frame takes the zero-length step", [&](Fixture& f, Node* n) {
+             f.scene->addChild(n);
+             startOn(f, n);
+         }, 7},
+        {"in a scene that enters at the next frame's safe point", [&](Fixture& f, Node* n) {
+             RefPtr<Scene> next(Scene::create());  // kept through the frame before the request
+             next->addChild(n);
+             startOn(f, n);
+             frames(1);  // a frame before the request: nothing of `next` runs
+             d->replaceScene(next.get());
+         }, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        got.clear();
+        frame = 0;
+        RefPtr<Node> n(Node::create());  // kept while off the scene through a frame
+        c.start(*this, n.get());
+        for (frame = 1; frame <= 12; ++frame) Director::getInstance()->mainLoop(kDt);
+        EXPECT_EQ(got, (Events{{"timer", c.frame}, {"action", c.frame}}));
+    }
+}
+
 }  // namespace
 }  // namespace eng::test
