@@ -28,6 +28,10 @@ uint32_t Random::next() {
     return (xorshifted >> rot) | (xorshifted << ((-rot) & 31u));
 }
 
+void Random::fill(uint32_t* out, size_t n) {
+    for (size_t i = 0; i < n; ++i) out[i] = next();
+}
+
 uint32_t Random::below(uint32_t n) {
     if (n == 0) return 0;
     // Rejects the top sliver of the range that would favour small results.

@@ -489,6 +489,7 @@ bool refNegativeZero(float f) { return f == 0 && std::signbit(f); }
 class EagerParticles {
 public:
     explicit EagerParticles(const ParticleConfig& c) : c_(c) {}
+    void setAngle(float degrees) { c_.angle = degrees; }
     void stop() {
         active_ = false;
         elapsed_ = c_.duration;
@@ -635,8 +636,9 @@ std::vector<uint32_t> bitsOf(const std::vector<ParticleSystem::ParticleState>& s
 }  // namespace
 
 // Every emitter kind, frame lengths that vary (a stall past the 1 s clamp, nothing, NaN),
-// looks at odd moments (a draw, a read of the positions), deaths with the pool full, a stop
-// and a restart, and a run longer than the steps the system keeps unapplied.
+// looks at odd moments (a draw, a read of the positions), deaths with the pool full, births
+// dead, a turn of the emission angle, a stop and a restart, and a run longer than the steps
+// the system keeps unapplied.
 TEST_F(Particles, LateMotionMatchesMotionInEveryFrame) {
     struct Case {
         const char* name;
@@ -645,7 +647,7 @@ TEST_F(Particles, LateMotionMatchesMotionInEveryFrame) {
     ParticleConfig gravityOnly = steady();
     gravityOnly.maxParticles = 40;
     gravityOnly.life = 1.5f;
-    gravityOnly.lifeVar = 1.2f;
+    gravityOnly.lifeVar = 1.6f;  // now and then one is born dead
     gravityOnly.angleVar = 180;
     gravityOnly.speedVar = 60;
     gravityOnly.sourcePositionVar = {12, 6};
@@ -668,6 +670,7 @@ TEST_F(Particles, LateMotionMatchesMotionInEveryFrame) {
     radial.minRadiusVar = 4;
     radial.rotatePerSecond = 120;
     radial.rotatePerSecondVar = 60;
+    radial.endSize = -1;  // the end size is the start size: one draw fewer
     ParticleConfig runaway = gravityOnly;  // positions overflow to infinity, then NaN
     runaway.speed = 3e38f;
     runaway.speedVar = 0;
@@ -689,7 +692,7 @@ TEST_F(Particles, LateMotionMatchesMotionInEveryFrame) {
     };
     const std::set<int> looks = {0, 1, 2, 37, 38, 399, 400, 403, 1201, 1202, 1499};
     const std::set<int> draws = {38, 1300};  // 403 to 1201: longer than the steps kept unapplied
-    constexpr int kStopAt = 820, kResetAt = 1100;
+    constexpr int kStopAt = 820, kResetAt = 1100, kTurnAt = 300;
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -698,6 +701,7 @@ TEST_F(Particles, LateMotionMatchesMotionInEveryFrame) {
         std::vector<std::vector<uint32_t>> want;
         std::vector<size_t> wantCounts;
         for (int f = 0; f < kFrames; ++f) {
+            if (f == kTurnAt) eager.setAngle(200);
             if (f == kStopAt) eager.stop();
             if (f == kResetAt) eager.reset();
             eager.update(dtAt(f));
@@ -710,6 +714,7 @@ TEST_F(Particles, LateMotionMatchesMotionInEveryFrame) {
         size_t seen = 0, drawnQuads = 0;
         bool sawNonFinite = false;
         for (int f = 0; f < kFrames; ++f) {
+            if (f == kTurnAt) ps->setAngle(200);
             if (f == kStopAt) ps->stopSystem();
             if (f == kResetAt) ps->resetSystem();
             ps->update(dtAt(f));
