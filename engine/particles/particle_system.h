@@ -107,7 +107,7 @@ public:
     };
     std::vector<ParticleState> particleStates() const;
     // Steps at most kept unapplied: past this many the particles are brought up to date.
-    static constexpr size_t kMaxPendingSteps = 600;
+    static constexpr size_t kMaxPendingSteps = 2400;
 
     // One simulation step (called every frame while the system is in the running scene).
     void update(float dt) override;

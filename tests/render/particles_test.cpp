@@ -683,16 +683,18 @@ TEST_F(Particles, LateMotionMatchesMotionInEveryFrame) {
 
     // Frame lengths cycle through these; stops, restarts and looks happen at fixed frames.
     const float dts[] = {1.0f / 60, 1.0f / 60, 1.0f / 30, 0.004f, 1.0f / 60, 0.25f};
-    constexpr int kFrames = 1500;
+    // 403 to kLate: longer than the steps the system keeps unapplied, particles flying throughout.
+    constexpr int kLate = 403 + static_cast<int>(ParticleSystem::kMaxPendingSteps) + 150;
+    constexpr int kFrames = kLate + 300;
     auto dtAt = [&](int frame) {
         if (frame == 400) return 5.0f;  // a stall: clamped to 1 s
         if (frame == 401) return 0.0f;
         if (frame == 402) return std::nanf("");
         return dts[frame % 6];
     };
-    const std::set<int> looks = {0, 1, 2, 37, 38, 399, 400, 403, 1201, 1202, 1499};
-    const std::set<int> draws = {38, 1300};  // 403 to 1201: longer than the steps kept unapplied
-    constexpr int kStopAt = 820, kResetAt = 1100, kTurnAt = 300;
+    const std::set<int> looks = {0, 1, 2, 37, 38, 250, 399, 400, 403, kLate, kLate + 1, kFrames - 1};
+    const std::set<int> draws = {38, kLate + 100};
+    constexpr int kStopAt = 200, kTurnAt = 300, kResetAt = 330;
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
