@@ -25,7 +25,11 @@ public:
     void onTouchesEnded(const std::vector<Touch*>& t, Event*) override { record("ended", t); }
     void onTouchesCancelled(const std::vector<Touch*>& t, Event*) override { record("cancelled", t); }
     void onKeyBackClicked() override { log_->push_back(name_ + " back"); }
+    ~RecLayer() override {
+        if (logFreed) log_->push_back(name_ + " freed");
+    }
     std::function<void()> onBegan;
+    bool logFreed = false;
 
 private:
     void record(const char* what, const std::vector<Touch*>& t) {
@@ -287,17 +291,21 @@ TEST_F(InputTest, EachTouchMeetsTheLayersAsTheSceneStandsThen) {
 // Handlers change the scene while a touch is delivered: the event goes on to the layers there
 // were when it began (those still in the scene), and the next event meets the new ones.
 TEST_F(InputTest, AnEventKeepsTheLayersItStartedWith) {
+    AutoreleasePool::drain();  // the scene is the layers' only owner
     RecLayer* added = nullptr;
+    back->logFreed = true;
     front->onBegan = [&] {
         added = RecLayer::create("added", &log);
         scene->addChild(added, 9);
         back->removeFromParent();  // released by the scene: the event still holds it
+        log.push_back("removed");
     };
     input->touchBegan(1, kNowhere);
     front->onBegan = nullptr;
-    EXPECT_EQ(log, (Log{"front began"})) << "the added layer waits for the next event; the removed one is out";
+    EXPECT_EQ(log, (Log{"front began", "removed", "back freed"}))
+        << "the added layer waits for the next event; the removed one is out, and freed once the event is done";
     input->touchEnded(1, kNowhere);
-    EXPECT_EQ(log, (Log{"front began", "added ended", "front ended"}));
+    EXPECT_EQ(log, (Log{"front began", "removed", "back freed", "added ended", "front ended"}));
 
     // A scene of its own: the walk is of the scene that runs now.
     log.clear();
