@@ -163,6 +163,74 @@ TEST_F(Particles, ReadsATypicalDesignerFile) {
     EXPECT_TRUE(logs_.empty()) << logs_.front();
 }
 
+// Every numeric key lands in its own field: one file with each set to a value of its own.
+TEST_F(Particles, EveryKeyOfTheFileLandsInItsField) {
+    struct Key {
+        const char* key;
+        float (*field)(const ParticleConfig&);
+    };
+#define FIELD(expr) [](const ParticleConfig& c) { return c.expr; }
+    const Key keys[] = {
+        {"duration", FIELD(duration)}, {"emissionRate", FIELD(emissionRate)}, {"particleLifespan", FIELD(life)},
+        {"particleLifespanVariance", FIELD(lifeVar)}, {"angle", FIELD(angle)}, {"angleVariance", FIELD(angleVar)},
+        {"sourcePositionVariancex", FIELD(sourcePositionVar.x)}, {"sourcePositionVariancey", FIELD(sourcePositionVar.y)},
+        {"startParticleSize", FIELD(startSize)}, {"startParticleSizeVariance", FIELD(startSizeVar)},
+        {"finishParticleSize", FIELD(endSize)}, {"finishParticleSizeVariance", FIELD(endSizeVar)},
+        {"rotationStart", FIELD(startSpin)}, {"rotationStartVariance", FIELD(startSpinVar)},
+        {"rotationEnd", FIELD(endSpin)}, {"rotationEndVariance", FIELD(endSpinVar)},
+        {"startColorRed", FIELD(startColor.r)}, {"startColorGreen", FIELD(startColor.g)},
+        {"startColorBlue", FIELD(startColor.b)}, {"startColorAlpha", FIELD(startColor.a)},
+        {"startColorVarianceRed", FIELD(startColorVar.r)}, {"startColorVarianceGreen", FIELD(startColorVar.g)},
+        {"startColorVarianceBlue", FIELD(startColorVar.b)}, {"startColorVarianceAlpha", FIELD(startColorVar.a)},
+        {"finishColorRed", FIELD(endColor.r)}, {"finishColorGreen", FIELD(endColor.g)},
+        {"finishColorBlue", FIELD(endColor.b)}, {"finishColorAlpha", FIELD(endColor.a)},
+        {"finishColorVarianceRed", FIELD(endColorVar.r)}, {"finishColorVarianceGreen", FIELD(endColorVar.g)},
+        {"finishColorVarianceBlue", FIELD(endColorVar.b)}, {"finishColorVarianceAlpha", FIELD(endColorVar.a)},
+        {"gravityx", FIELD(gravity.x)}, {"gravityy", FIELD(gravity.y)}, {"speed", FIELD(speed)},
+        {"speedVariance", FIELD(speedVar)}, {"radialAcceleration", FIELD(radialAccel)},
+        {"radialAccelVariance", FIELD(radialAccelVar)}, {"tangentialAcceleration", FIELD(tangentialAccel)},
+        {"tangentialAccelVariance", FIELD(tangentialAccelVar)}, {"maxRadius", FIELD(maxRadius)},
+        {"maxRadiusVariance", FIELD(maxRadiusVar)}, {"minRadius", FIELD(minRadius)},
+        {"minRadiusVariance", FIELD(minRadiusVar)}, {"rotatePerSecond", FIELD(rotatePerSecond)},
+        {"rotatePerSecondVariance", FIELD(rotatePerSecondVar)},
+    };
+#undef FIELD
+    Entries file;
+    auto valueOf = [](size_t i) { return 0.25f + 0.015f * static_cast<float>(i); };  // inside every range
+    for (size_t i = 0; i < std::size(keys); ++i) file.emplace_back(keys[i].key, std::to_string(valueOf(i)));
+    const ParticleConfig c = load(file)->getConfig();
+    for (size_t i = 0; i < std::size(keys); ++i) EXPECT_FLOAT_EQ(keys[i].field(c), valueOf(i)) << keys[i].key;
+    EXPECT_TRUE(logs_.empty()) << logs_.front();
+}
+
+// The blend factors pass through the file as the GL numbers they are; the wild ones are held
+// to GL's range first.
+TEST_F(Particles, BlendFactorsFromTheFile) {
+    struct Case {
+        const char* src;
+        const char* dst;
+        BlendMode want;
+    };
+    const Case cases[] = {
+        {"770", "771", BlendMode::Normal},   {"770", "1", BlendMode::Additive}, {"774", "0", BlendMode::Multiply},
+        {"0", "768", BlendMode::Multiply},   {"0", "771", BlendMode::Erase},    {"1", "769", BlendMode::Screen},
+        {"-4", "768", BlendMode::Multiply},  // below GL_ZERO: GL_ZERO
+        {"774", "-1e12", BlendMode::Multiply},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.src) + "," + c.dst);
+        EXPECT_EQ(load(with(with(burstFile(), "blendFuncSource", c.src), "blendFuncDestination", c.dst))->getConfig().blend,
+                  c.want);
+    }
+}
+
+// A system from a file is the caller's to keep: only the autorelease pool holds it besides.
+TEST_F(Particles, AFileSystemIsAutoreleased) {
+    RefPtr<ParticleSystem> ps = load(burstFile());
+    AutoreleasePool::drain();
+    EXPECT_EQ(ps->getReferenceCount(), 1);
+}
+
 TEST_F(Particles, PictureFileBesideThePlistWinsOverEmbeddedData) {
     std::vector<uint8_t> png = redPng(8);
     write("fx/spark.png", std::string(png.begin(), png.end()));
