@@ -317,6 +317,11 @@ TEST_F(Particles, DefaultDotIsSoftAndWhite) {
     EXPECT_GT(alpha(w / 2, w / 4), 0);
     EXPECT_LT(alpha(w / 2, w / 4), 240);
     EXPECT_EQ(dot->getPixels()[0], 255);
+    // A smoothstep of one less the distance from the centre (in half-widths).
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(alpha(16, 16), 254);
+    EXPECT_EQ(alpha(16, 8), 139);
+    EXPECT_EQ(alpha(16, 0), 1);
 }
 
 TEST(ParticleBlend, GlFactorsMapToBlendModes) {
@@ -377,6 +382,18 @@ TEST_F(Particles, EmitsAtCountOverLifeAndNeverPastTheCap) {
     RefPtr<ParticleSystem> f = ParticleSystem::createWithConfig(flood);
     run(f.get(), 0.1f);
     EXPECT_EQ(f->getParticleCount(), 50u);
+
+    // No life and no rate: nothing is emitted, and nothing is drawn from the shared source.
+    ParticleConfig lifeless = steady();
+    lifeless.life = 0;
+    lifeless.lifeVar = 1;
+    Random::seed(5);
+    const uint32_t untouched = Random::next();
+    Random::seed(5);
+    RefPtr<ParticleSystem> l = ParticleSystem::createWithConfig(lifeless);
+    run(l.get(), 0.5f);
+    EXPECT_EQ(l->getParticleCount(), 0u);
+    EXPECT_EQ(Random::next(), untouched);
 }
 
 TEST_F(Particles, DurationStopAndReset) {
@@ -494,8 +511,27 @@ TEST_F(Particles, DrawsOneQuadPerParticleWithOpacityAndBlend) {
     EXPECT_EQ(list.commands[0].indexCount, ps->getParticleCount() * 6);
     EXPECT_EQ(list.vertices[0].color.g, 128);
     EXPECT_NEAR(list.vertices[0].color.a, 128, 1);
-    // Size 8 at scale 2: 16 units across.
+    // Size 8 at scale 2: 16 units across; corners bottom-left, bottom-right, top-left,
+    // top-right, the picture upright on them.
     EXPECT_NEAR(list.vertices[1].x - list.vertices[0].x, 16, 0.01);
+    EXPECT_NEAR(list.vertices[2].y - list.vertices[0].y, 16, 0.01);
+    EXPECT_NEAR(list.vertices[3].x - list.vertices[2].x, 16, 0.01);
+    EXPECT_NEAR(list.vertices[3].y - list.vertices[1].y, 16, 0.01);
+    const float uv[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list.vertices[static_cast<size_t>(i)].u, uv[i][0]) << i;
+        EXPECT_EQ(list.vertices[static_cast<size_t>(i)].v, uv[i][1]) << i;
+    }
+    // Particles of no size are not drawn at all.
+    ParticleConfig none = c;
+    none.startSize = 0;
+    none.endSize = 0;
+    RefPtr<ParticleSystem> dots = ParticleSystem::createWithConfig(none);
+    run(dots.get(), 1);
+    ASSERT_GT(dots->getParticleCount(), 0u);
+    DrawList empty;
+    dots->visit(empty, AffineTransform::identity(), 1.0f);
+    EXPECT_TRUE(empty.vertices.empty());
 }
 
 // A file's text is parsed once while it stays the same: an edited file gives its new values,
