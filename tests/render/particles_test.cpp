@@ -201,6 +201,8 @@ TEST_F(Particles, EveryKeyOfTheFileLandsInItsField) {
     const ParticleConfig c = load(file)->getConfig();
     for (size_t i = 0; i < std::size(keys); ++i) EXPECT_FLOAT_EQ(keys[i].field(c), valueOf(i)) << keys[i].key;
     EXPECT_TRUE(logs_.empty()) << logs_.front();
+    // Any negative duration means "for ever", which is -1.
+    EXPECT_EQ(load(with(burstFile(), "duration", "-0.5"))->getDuration(), -1.0f);
 }
 
 // The blend factors pass through the file as the GL numbers they are; the wild ones are held
@@ -394,6 +396,30 @@ TEST_F(Particles, EmitsAtCountOverLifeAndNeverPastTheCap) {
     run(l.get(), 0.5f);
     EXPECT_EQ(l->getParticleCount(), 0u);
     EXPECT_EQ(Random::next(), untouched);
+}
+
+// A life or a duration that runs out exactly at a frame's end is over at that frame.
+TEST_F(Particles, ExactEndsCount) {
+    for (int pool : {1, 4, 5, 9}) {  // lives counted four at a time and one by one
+        SCOPED_TRACE(pool);
+        ParticleConfig c = steady();
+        c.maxParticles = pool;
+        c.emissionRate = 1000;
+        c.life = 0.5f;
+        RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(c);
+        ps->update(0.25f);
+        ASSERT_EQ(ps->getParticleCount(), static_cast<size_t>(pool));
+        ps->update(0.25f);
+        EXPECT_EQ(ps->getParticleCount(), 0u) << "a life of 0.5 s is over after two steps of 0.25 s";
+    }
+    ParticleConfig c = steady();
+    c.duration = 0.5f;
+    RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(c);
+    ps->update(0.25f);
+    ps->update(0.25f);
+    EXPECT_TRUE(ps->isActive()) << "emits for the whole half second";
+    ps->update(0.25f);
+    EXPECT_FALSE(ps->isActive());
 }
 
 TEST_F(Particles, DurationStopAndReset) {
