@@ -140,6 +140,21 @@ TEST_F(Fixture, TimersPauseWhileTheirNodeIsOffTheRunningScene) {
     t->release();
 }
 
+TEST_F(Fixture, ActionsPauseWhileTheirNodeIsOffTheRunningScene) {
+    RefPtr<Node> n(Node::create());
+    scene->addChild(n.get());
+    n->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+    frames(31);  // the zero-length step, then half a second
+    EXPECT_FLOAT_EQ(n->getPositionX(), 30);
+    n->removeFromParent(false);  // no cleanup: paused, still running
+    frames(60);
+    EXPECT_FLOAT_EQ(n->getPositionX(), 30);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
+    scene->addChild(n.get());
+    frames(15);
+    EXPECT_FLOAT_EQ(n->getPositionX(), 45) << "on from where it stood";
+}
+
 TEST_F(Fixture, ADeletedNodeLeavesNoTimerBehind) {
     std::vector<int> runs;
     auto* t = Ticker::create(&runs, this);
