@@ -258,6 +258,10 @@ TEST_F(InputTest, EachTouchMeetsTheLayersAsTheSceneStandsThen) {
              t.front->addChild(RecLayer::create("kid", &t.log), 1);
          },
          {"kid began", "front began", "back began"}},
+        {"a child layer at z-order 0: in front of its parent too", [](InputTest& t) {
+             t.front->addChild(RecLayer::create("kid", &t.log), 0);
+         },
+         {"kid began", "front began", "back began"}},
         {"a child layer's z-order turned negative", [](InputTest& t) {
              auto* kid = RecLayer::create("kid", &t.log);
              t.front->addChild(kid, 1);
@@ -342,6 +346,26 @@ TEST_F(InputTest, AFreedSceneLeavesNothingBehind) {
         input->touchEnded(1, kNowhere);
         EXPECT_TRUE(log.empty());
     }
+}
+
+// Scenes built beforehand and kept alive, switched to and fro: nothing in either changes, and
+// each touch still reaches the layers of the scene that runs.
+TEST_F(InputTest, SwitchingBetweenKeptScenes) {
+    auto* d = Director::getInstance();
+    RefPtr<Scene> a(Scene::create()), b(Scene::create());
+    a->addChild(RecLayer::create("a", &log));
+    b->addChild(RecLayer::create("b", &log));
+    Log want;
+    for (Scene* s : {a.get(), b.get(), a.get(), b.get()}) {
+        d->replaceScene(s);
+        frames(1);
+        input->touchBegan(1, kNowhere);
+        input->touchEnded(1, kNowhere);
+        const std::string name = s == a.get() ? "a" : "b";
+        want.push_back(name + " began");
+        want.push_back(name + " ended");
+    }
+    EXPECT_EQ(log, want);
 }
 
 }  // namespace

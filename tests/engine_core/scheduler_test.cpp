@@ -155,6 +155,19 @@ TEST_F(Fixture, ActionsPauseWhileTheirNodeIsOffTheRunningScene) {
     EXPECT_FLOAT_EQ(n->getPositionX(), 45) << "on from where it stood";
 }
 
+// Stopped between frames, a node's actions let go of it at once.
+TEST_F(Fixture, ActionsStoppedBetweenFramesReleaseTheirNode) {
+    RefPtr<Node> n(Node::create());
+    scene->addChild(n.get());
+    AutoreleasePool::drain();
+    const int owners = n->getReferenceCount();  // the scene and this test
+    n->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+    frames(2);
+    EXPECT_EQ(n->getReferenceCount(), owners + 1) << "the running action's hold";
+    n->stopAllActions();
+    EXPECT_EQ(n->getReferenceCount(), owners);
+}
+
 TEST_F(Fixture, ADeletedNodeLeavesNoTimerBehind) {
     std::vector<int> runs;
     auto* t = Ticker::create(&runs, this);
@@ -204,6 +217,13 @@ TEST_F(Fixture, WhatStartsBetweenFramesCountsFromThatMoment) {
         {"unsettled: the first frame takes the zero-length step", [&](Fixture& f, Node* n) {
              f.scene->addChild(n);
              startOn(f, n);
+         }, 7},
+        {"off the scene through a settling, joining unsettled", [&](Fixture& f, Node* n) {
+             startOn(f, n);
+             f.scene->scheduleOnce([](float) {}, "something else", 5);  // gives the settling work
+             f.scene->runAction(DelayTime::create(5));
+             d->settleBetweenFrames();  // the waiting ones are not settled: they have not started
+             f.scene->addChild(n);
          }, 7},
         {"in a scene that enters at the next frame's safe point", [&](Fixture& f, Node* n) {
              RefPtr<Scene> next(Scene::create());  // kept through the frame before the request
