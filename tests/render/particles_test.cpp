@@ -393,7 +393,7 @@ TEST_F(Particles, EmitsAtCountOverLifeAndNeverPastTheCap) {
     const uint32_t untouched = Random::next();
     Random::seed(5);
     RefPtr<ParticleSystem> l = ParticleSystem::createWithConfig(lifeless);
-    run(l.get(), 0.5f);
+    run(l.get(), 3);
     EXPECT_EQ(l->getParticleCount(), 0u);
     EXPECT_EQ(Random::next(), untouched);
 }
