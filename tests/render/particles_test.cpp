@@ -201,6 +201,15 @@ TEST_F(Particles, EveryKeyOfTheFileLandsInItsField) {
     const ParticleConfig c = load(file)->getConfig();
     for (size_t i = 0; i < std::size(keys); ++i) EXPECT_FLOAT_EQ(keys[i].field(c), valueOf(i)) << keys[i].key;
     EXPECT_TRUE(logs_.empty()) << logs_.front();
+    // Colours are fractions, their variances within one of nothing: past that, clamped.
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        const std::string key = keys[i].key;
+        if (key.find("Color") == std::string::npos) continue;
+        SCOPED_TRACE(key);
+        const bool variance = key.find("Variance") != std::string::npos;
+        EXPECT_EQ(keys[i].field(load(with(burstFile(), key, "1.5"))->getConfig()), 1.0f);
+        EXPECT_EQ(keys[i].field(load(with(burstFile(), key, "-1.5"))->getConfig()), variance ? -1.0f : 0.0f);
+    }
     // Any negative duration means "for ever", which is -1.
     EXPECT_EQ(load(with(burstFile(), "duration", "-0.5"))->getDuration(), -1.0f);
 }
