@@ -51,6 +51,35 @@ static void BM_ParticleUpdate300(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleUpdate300)->Unit(benchmark::kMicrosecond);
 
+// The same with the particles drawn every frame (the window): each frame's motion is applied
+// when the draw reads it.
+static void BM_ParticleUpdateAndDraw300(benchmark::State& state) {
+    ParticleConfig c;
+    c.maxParticles = 300;
+    c.life = 3;
+    c.speed = 100;
+    c.angleVar = 180;
+    c.gravity = {0, -50};
+    c.radialAccel = 10;
+    c.tangentialAccel = 5;
+    c.emissionRate = 100;
+    RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(c);
+    DrawList list;
+    for (int i = 0; i < 300; ++i) {
+        ps->update(1.0f / 60);
+        list.clear();
+        ps->visit(list, AffineTransform::identity(), 1.0f);
+    }
+    for (auto _ : state) {
+        ps->update(1.0f / 60);
+        list.clear();
+        ps->visit(list, AffineTransform::identity(), 1.0f);
+        benchmark::DoNotOptimize(list.vertices.data());
+    }
+    state.counters["quads"] = static_cast<double>(list.indices.size() / 6);
+}
+BENCHMARK(BM_ParticleUpdateAndDraw300)->Unit(benchmark::kMicrosecond);
+
 // One mop stroke event: 30 eraser stamps of 128 x 128 on the 1024 x 768 water canvas.
 static void BM_EraserStroke(benchmark::State& state) {
     RefPtr<RenderTexture> water = RenderTexture::create(1024, 768);

@@ -9,18 +9,13 @@ namespace eng {
 namespace {
 
 // Every layer (menus included) of the subtree, front-most first: the reverse of draw order.
-void collectFrontToBack(Node* n, std::vector<RefPtr<Layer>>& out) {
+// It puts every node's children in order on its way (getChildren), as drawing would.
+void collectFrontToBack(Node* n, std::vector<Layer*>& out) {
     const auto& kids = n->getChildren();
     size_t i = kids.size();
     for (; i > 0 && kids[i - 1]->getLocalZOrder() >= 0; --i) collectFrontToBack(kids[i - 1], out);
-    if (auto* layer = dynamic_cast<Layer*>(n)) out.emplace_back(layer);
+    if (Layer* layer = n->asLayer()) out.push_back(layer);
     for (; i > 0; --i) collectFrontToBack(kids[i - 1], out);
-}
-
-std::vector<RefPtr<Layer>> layersOf(Scene* scene) {
-    std::vector<RefPtr<Layer>> out;
-    if (scene) collectFrontToBack(scene, out);
-    return out;
 }
 
 // A claimed item fires or shows pressed only while it could still be pressed anew.
@@ -41,11 +36,46 @@ bool InputDispatcher::inputAllowed() const {
 
 Scene* InputDispatcher::scene() const { return Director::getInstance()->getRunningScene(); }
 
+// Unchanged structure means the last walk met every node of this scene and left its children
+// in order, so walking again would neither find other layers nor sort anything.
+const std::vector<Layer*>& InputDispatcher::currentLayers() {
+    Scene* s = scene();
+    if (walkValid_ && s == walkScene_ && Node::structureVersion() == walkVersion_) return walk_;
+    walk_.clear();
+    if (s) collectFrontToBack(s, walk_);
+    walkScene_ = s;
+    walkVersion_ = Node::structureVersion();
+    walkValid_ = true;
+    return walk_;
+}
+
+InputDispatcher::Snapshot::Snapshot(InputDispatcher& d) : d_(d) {
+    if (!d.spare_.empty()) {
+        lists_ = std::move(d.spare_.back());
+        d.spare_.pop_back();
+    }
+    const std::vector<Layer*>& now = d.currentLayers();
+    lists_.layers.reserve(now.size());
+    for (Layer* l : now) lists_.layers.emplace_back(l);
+}
+
+InputDispatcher::Snapshot::~Snapshot() {
+    lists_.layers.clear();  // may delete layers a handler removed
+    lists_.touches.clear();
+    d_.spare_.push_back(std::move(lists_));
+}
+
+const std::vector<Touch*>& InputDispatcher::Snapshot::touches(Touch* t) {
+    lists_.touches.assign(1, t);
+    return lists_.touches;
+}
+
 void InputDispatcher::deliverToLayers(Phase phase, Touch* touch) {
-    std::vector<Touch*> touches{touch};
+    Snapshot snapshot(*this);
+    const std::vector<Touch*>& touches = snapshot.touches(touch);
     Event event(Event::Type::Touch);
-    for (auto& layer : layersOf(scene())) {
-        if (dynamic_cast<Menu*>(layer.get())) continue;
+    for (const auto& layer : snapshot.layers()) {
+        if (layer->asMenu()) continue;
         // Checked at delivery: an earlier handler may have switched this one off.
         if (!layer->isTouchEnabled() || !layer->isRunning()) continue;
         switch (phase) {
@@ -63,15 +93,18 @@ void InputDispatcher::touchBegan(int id, const Vec2& p) {
     Active a;
     a.touch = RefPtr<Touch>(new Touch(id, p));
     a.touch->release();  // the RefPtr holds the only reference
-    for (auto& layer : layersOf(scene())) {
-        auto* menu = dynamic_cast<Menu*>(layer.get());
-        if (!menu) continue;
-        if (MenuItem* item = menu->itemForTouch(p)) {
-            a.menu = menu;
-            a.item = item;
-            touches_[id] = a;
-            item->selected();
-            return;  // swallowed
+    {
+        Snapshot snapshot(*this);
+        for (const auto& layer : snapshot.layers()) {
+            Menu* menu = layer->asMenu();
+            if (!menu) continue;
+            if (MenuItem* item = menu->itemForTouch(p)) {
+                a.menu = menu;
+                a.item = item;
+                touches_[id] = a;
+                item->selected();
+                return;  // swallowed
+            }
         }
     }
     touches_[id] = a;
@@ -129,7 +162,8 @@ void InputDispatcher::touchCancelled(int id, const Vec2& p) {
 
 void InputDispatcher::backKey() {
     if (!inputAllowed()) return;
-    for (auto& layer : layersOf(scene()))
+    Snapshot snapshot(*this);
+    for (const auto& layer : snapshot.layers())
         if (layer->isKeypadEnabled() && layer->isRunning()) layer->onKeyBackClicked();
 }
 

@@ -13,6 +13,7 @@
 // The back key goes to every layer of the running scene whose back key is on.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -54,11 +55,41 @@ private:
         RefPtr<MenuItem> item;
     };
     enum class Phase { Began, Moved, Ended, Cancelled };
+    // The layers of the running scene front-most first, retained for as long as it lives:
+    // what one event is delivered to, whatever its handlers add or remove meanwhile. Its
+    // lists are recycled, so an event allocates nothing.
+    class Snapshot {
+    public:
+        explicit Snapshot(InputDispatcher& d);
+        ~Snapshot();
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+        const std::vector<RefPtr<Layer>>& layers() const { return lists_.layers; }
+        // A one-touch list for the handlers.
+        const std::vector<Touch*>& touches(Touch* t);
+
+    private:
+        friend class InputDispatcher;
+        struct Lists {
+            std::vector<RefPtr<Layer>> layers;
+            std::vector<Touch*> touches;
+        };
+        InputDispatcher& d_;
+        Lists lists_;
+    };
     bool inputAllowed() const;
     Scene* scene() const;
     void deliverToLayers(Phase phase, Touch* touch);
+    // The walk of the running scene for layers, kept while no node anywhere changed its
+    // children or z-order (Node::structureVersion) and the scene is the same.
+    const std::vector<Layer*>& currentLayers();
 
     std::map<int, Active> touches_;
+    std::vector<Snapshot::Lists> spare_;
+    std::vector<Layer*> walk_;
+    const Scene* walkScene_ = nullptr;
+    uint64_t walkVersion_ = 0;
+    bool walkValid_ = false;
 };
 
 }  // namespace eng

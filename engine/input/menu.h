@@ -96,6 +96,7 @@ public:
     bool init() override;
     bool initWithArray(const std::vector<MenuItem*>& items);
     const char* getClassName() const override { return "Menu"; }
+    Menu* asMenu() override { return this; }
 
     void setEnabled(bool on) { enabled_ = on; }
     bool isEnabled() const { return enabled_; }

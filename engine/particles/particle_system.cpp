@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "engine/base/log.h"
@@ -20,7 +22,9 @@ namespace {
 constexpr size_t kMaxImageDataBytes = size_t{32} << 20;
 constexpr float kHuge = 1e6f;
 
-float rand11() { return static_cast<float>(Random::next()) * (2.0f / 4294967296.0f) - 1.0f; }
+// A draw in [-1, 1); kept draws are turned into values later the very same way.
+float unit11(uint32_t draw) { return static_cast<float>(draw) * (2.0f / 4294967296.0f) - 1.0f; }
+float rand11() { return unit11(Random::next()); }
 
 float clamp01(float f) { return std::clamp(f, 0.0f, 1.0f); }
 
@@ -297,23 +301,48 @@ namespace {
 
 bool isNegativeZero(float f) { return f == 0 && std::signbit(f); }
 
+// Takes dt off every life and says how many ran out: four lanes at a time (the very same
+// subtraction per life), as this is the one thing done to every particle in every frame.
+size_t countDown(float* lives, size_t n, float dt) {
+    using Lanes = float __attribute__((vector_size(16)));
+    using Masks = int __attribute__((vector_size(16)));
+    Masks out{};
+    const Lanes step{dt, dt, dt, dt};
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Lanes v;
+        std::memcpy(&v, lives + i, sizeof v);
+        v -= step;
+        std::memcpy(lives + i, &v, sizeof v);
+        out -= v <= Lanes{};  // a lane that ran out is -1
+    }
+    size_t dead = static_cast<size_t>(out[0]) + static_cast<size_t>(out[1]) + static_cast<size_t>(out[2]) +
+                  static_cast<size_t>(out[3]);
+    for (; i < n; ++i) {
+        lives[i] -= dt;
+        dead += lives[i] <= 0 ? 1 : 0;
+    }
+    return dead;
+}
+
 // A burst is made afresh each time a screen shows it, from the same few files: a file's text
 // is parsed once and its dictionary kept while the text stays the same (compared whole, so an
 // edited file is read again). Files that do not read keep their own reports every time.
-ValueMap particleDictionary(const std::string& plistFile) {
+// Shared, not copied: a burst made again reads the kept dictionary in place.
+std::shared_ptr<const ValueMap> particleDictionary(const std::string& plistFile) {
     struct Parsed {
         std::string text;
-        ValueMap dict;
+        std::shared_ptr<const ValueMap> dict;
     };
     static std::unordered_map<std::string, Parsed> parsed;
     constexpr size_t kKeptFiles = 64;
     FileUtils* files = FileUtils::getInstance();
     const std::string full = files->fullPathForFilename(plistFile);
-    if (full.empty()) return getValueMapFromFile(plistFile);
+    if (full.empty()) return std::make_shared<const ValueMap>(getValueMapFromFile(plistFile));
     std::string text = files->getStringFromFile(plistFile);
     if (auto it = parsed.find(full); it != parsed.end() && it->second.text == text) return it->second.dict;
-    ValueMap dict = getValueMapFromFile(plistFile);
-    if (!dict.empty()) {
+    auto dict = std::make_shared<const ValueMap>(getValueMapFromFile(plistFile));
+    if (!dict->empty()) {
         if (parsed.size() >= kKeptFiles) parsed.clear();
         parsed[full] = Parsed{std::move(text), dict};
     }
@@ -324,16 +353,16 @@ ValueMap particleDictionary(const std::string& plistFile) {
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     auto* ps = new ParticleSystem();
-    ValueMap dict = particleDictionary(plistFile);
+    const std::shared_ptr<const ValueMap> dict = particleDictionary(plistFile);
     ParticleConfig config;
-    if (dict.empty()) {
+    if (dict->empty()) {
         // An inert system stands in, so the screen that asked for it goes on unchanged. A
         // missing file the property-list reader has named already; say it once in all.
         if (FileUtils::getInstance()->isFileExist(plistFile) && firstReport("particles:" + plistFile))
             assertLog("particle file \"%s\" is unreadable", plistFile.c_str());
         config.maxParticles = 0;
     } else {
-        config = particleConfigFromValueMap(dict, plistFile);
+        config = particleConfigFromValueMap(*dict, plistFile);
     }
     if (!ps->initWithConfig(config, plistFile)) {
         delete ps;
@@ -359,11 +388,14 @@ bool ParticleSystem::init() { return initWithConfig(ParticleConfig{}); }
 
 bool ParticleSystem::initWithConfig(const ParticleConfig& config, const std::string& sourceFile) {
     if (!Node::init()) return false;
+    catchUp();  // what is flying moved under the old settings
     config_ = config;
     sourceFile_ = sourceFile;
     config_.maxParticles = std::clamp(config_.maxParticles, 0, kMaxParticlesCap);
     texture_ = resolveTexture(config_, directoryOf(sourceFile), sourceFile);
     particles_.reserve(static_cast<size_t>(config_.maxParticles));
+    lives_.reserve(static_cast<size_t>(config_.maxParticles));
+    pendingSteps_.reserve(kMaxPendingSteps);
     if (config_.hasSourcePosition) setPosition(config_.sourcePosition);
     active_ = true;
     elapsed_ = 0;
@@ -374,6 +406,8 @@ bool ParticleSystem::initWithConfig(const ParticleConfig& config, const std::str
 
 void ParticleSystem::resetSystem() {
     particles_.clear();
+    lives_.clear();
+    pendingSteps_.clear();
     active_ = true;
     elapsed_ = 0;
     emitCounter_ = 0;
@@ -385,53 +419,93 @@ void ParticleSystem::stopSystem() {
     emitCounter_ = 0;
 }
 
+void ParticleSystem::setAngle(float degrees) {
+    catchUp();  // the particles already out were aimed with the old angle
+    config_.angle = degrees;
+}
+
 void ParticleSystem::setTexture(Texture2D* texture) { texture_ = texture ? texture : defaultParticleTexture(); }
 
 std::vector<Vec2> ParticleSystem::particlePositions() const {
+    catchUp();
     std::vector<Vec2> out;
     out.reserve(particles_.size());
     for (const Particle& p : particles_) out.push_back(p.pos);
     return out;
 }
 
+std::vector<ParticleSystem::ParticleState> ParticleSystem::particleStates() const {
+    catchUp();
+    std::vector<ParticleState> out;
+    out.reserve(particles_.size());
+    for (const Particle& p : particles_) out.push_back({p.pos, p.color, p.size, p.rotation});
+    return out;
+}
+
 void ParticleSystem::emitParticle() {
     const ParticleConfig& c = config_;
-    Particle p{};
-    p.timeToLive = std::max(0.0f, c.life + c.lifeVar * rand11());
-    p.pos = {c.sourcePositionVar.x * rand11(), c.sourcePositionVar.y * rand11()};
+    const float life = std::max(0.0f, c.life + c.lifeVar * rand11());
+    const size_t draws = kMaxDraws - (c.endSize == -1 ? 1 : 0);
+    if (life <= 0) {
+        // Born dead: its draws are still taken, so the sequence stays the same.
+        uint32_t skipped[kMaxDraws];
+        Random::fill(skipped, draws);
+        return;
+    }
+    Particle& p = particles_.emplace_back();
+    lives_.push_back(life);
+    p.life = life;
     p.origin = position_;
-    auto color = [](const Color4F& base, const Color4F& var) {
-        return Color4F{clamp01(base.r + var.r * rand11()), clamp01(base.g + var.g * rand11()),
-                       clamp01(base.b + var.b * rand11()), clamp01(base.a + var.a * rand11())};
+    p.synced = static_cast<uint32_t>(pendingSteps_.size());
+    p.hatched = false;
+    Random::fill(p.draws, draws);
+}
+
+void ParticleSystem::hatch(Particle& p) const {
+    const ParticleConfig& c = config_;
+    uint32_t draws[kMaxDraws];
+    std::copy(std::begin(p.draws), std::end(p.draws), draws);
+    const uint32_t* d = draws;
+    auto next = [&d] { return unit11(*d++); };
+    const Vec2 origin = p.origin;
+    const float life = p.life;
+    const uint32_t synced = p.synced;
+    p = Particle{};  // what the emitter kind leaves unused stays zero
+    p.origin = origin;
+    p.life = life;
+    p.synced = synced;
+    p.hatched = true;
+    p.pos = {c.sourcePositionVar.x * next(), c.sourcePositionVar.y * next()};
+    auto color = [&next](const Color4F& base, const Color4F& var) {
+        return Color4F{clamp01(base.r + var.r * next()), clamp01(base.g + var.g * next()),
+                       clamp01(base.b + var.b * next()), clamp01(base.a + var.a * next())};
     };
     const Color4F start = color(c.startColor, c.startColorVar);
     const Color4F end = color(c.endColor, c.endColorVar);
-    const float startSize = std::max(0.0f, c.startSize + c.startSizeVar * rand11());
-    const float endSize = c.endSize == -1 ? startSize : std::max(0.0f, c.endSize + c.endSizeVar * rand11());
-    const float startSpin = c.startSpin + c.startSpinVar * rand11();
-    const float endSpin = c.endSpin + c.endSpinVar * rand11();
-    const float angle = degToRad(c.angle + c.angleVar * rand11());
+    const float startSize = std::max(0.0f, c.startSize + c.startSizeVar * next());
+    const float endSize = c.endSize == -1 ? startSize : std::max(0.0f, c.endSize + c.endSizeVar * next());
+    const float startSpin = c.startSpin + c.startSpinVar * next();
+    const float endSpin = c.endSpin + c.endSpinVar * next();
+    const float angle = degToRad(c.angle + c.angleVar * next());
     if (c.emitter == ParticleConfig::Emitter::Gravity) {
-        const float speed = c.speed + c.speedVar * rand11();
+        const float speed = c.speed + c.speedVar * next();
         p.dir = Vec2(std::cos(angle), std::sin(angle)) * speed;
-        p.radialAccel = c.radialAccel + c.radialAccelVar * rand11();
-        p.tangentialAccel = c.tangentialAccel + c.tangentialAccelVar * rand11();
+        p.radialAccel = c.radialAccel + c.radialAccelVar * next();
+        p.tangentialAccel = c.tangentialAccel + c.tangentialAccelVar * next();
     } else {
-        p.radius = c.maxRadius + c.maxRadiusVar * rand11();
-        const float endRadius = c.minRadius + c.minRadiusVar * rand11();
+        p.radius = c.maxRadius + c.maxRadiusVar * next();
+        const float endRadius = c.minRadius + c.minRadiusVar * next();
         p.angle = angle;
-        p.degreesPerSecond = degToRad(c.rotatePerSecond + c.rotatePerSecondVar * rand11());
-        p.deltaRadius = p.timeToLive > 0 ? (endRadius - p.radius) / p.timeToLive : 0;
+        p.degreesPerSecond = degToRad(c.rotatePerSecond + c.rotatePerSecondVar * next());
+        p.deltaRadius = (endRadius - p.radius) / life;
     }
-    if (p.timeToLive <= 0) return;  // born dead: the draws above still keep the sequence stable
-    const float inv = 1.0f / p.timeToLive;
+    const float inv = 1.0f / life;
     p.color = start;
     p.deltaColor = {(end.r - start.r) * inv, (end.g - start.g) * inv, (end.b - start.b) * inv, (end.a - start.a) * inv};
     p.size = startSize;
     p.deltaSize = (endSize - startSize) * inv;
     p.rotation = startSpin;
     p.deltaRotation = (endSpin - startSpin) * inv;
-    particles_.push_back(p);
 }
 
 void ParticleSystem::update(float dt) {
@@ -442,10 +516,10 @@ void ParticleSystem::update(float dt) {
         const float rate = config_.emissionRate > 0 ? config_.emissionRate
                            : config_.life > 0      ? static_cast<float>(config_.maxParticles) / config_.life
                                                    : 0;
-        if (rate > 0 && particles_.size() < max) {
+        if (rate > 0 && lives_.size() < max) {
             const float interval = 1.0f / rate;
             emitCounter_ += dt;
-            while (particles_.size() < max && emitCounter_ > interval) {
+            while (lives_.size() < max && emitCounter_ > interval) {
                 emitParticle();
                 emitCounter_ -= interval;
             }
@@ -455,6 +529,52 @@ void ParticleSystem::update(float dt) {
         elapsed_ += dt;
         if (config_.duration >= 0 && elapsed_ > config_.duration) stopSystem();
     }
+    // Particles emitted above take this step too.
+    pendingSteps_.push_back(dt);
+    // Every life counts down once a step, in any order; then the dead go as a front-to-back
+    // walk would take them, each replaced by the last particle.
+    const size_t dead = countDown(lives_.data(), lives_.size(), dt);
+    for (size_t i = 0, left = dead; left > 0 && i < lives_.size();) {
+        if (lives_[i] <= 0) {
+            lives_[i] = lives_.back();
+            lives_.pop_back();
+            particles_[i] = particles_.back();
+            particles_.pop_back();
+            --left;
+            continue;
+        }
+        ++i;
+    }
+    if (pendingSteps_.size() >= kMaxPendingSteps) catchUp();
+}
+
+void ParticleSystem::integrate(Particle& p, float dt, const Vec2& gravityAccel, bool gravity, bool gravityOnly) {
+    if (gravityOnly && std::isfinite(p.pos.x) && std::isfinite(p.pos.y)) {
+        p.dir += gravityAccel * dt;
+        p.pos += p.dir * dt;
+    } else if (gravity) {
+        Vec2 radial;
+        const float len = p.pos.length();
+        if (len > 0) radial = p.pos * (1.0f / len);
+        const Vec2 tangential(-radial.y * p.tangentialAccel, radial.x * p.tangentialAccel);
+        const Vec2 accel = radial * p.radialAccel + tangential + gravityAccel;
+        p.dir += accel * dt;
+        p.pos += p.dir * dt;
+    } else {
+        p.angle += p.degreesPerSecond * dt;
+        p.radius += p.deltaRadius * dt;
+        p.pos = {-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius};
+    }
+    p.color.r += p.deltaColor.r * dt;
+    p.color.g += p.deltaColor.g * dt;
+    p.color.b += p.deltaColor.b * dt;
+    p.color.a += p.deltaColor.a * dt;
+    p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+    p.rotation += p.deltaRotation * dt;
+}
+
+void ParticleSystem::catchUp() const {
+    if (pendingSteps_.empty()) return;
     const bool gravity = config_.emitter == ParticleConfig::Emitter::Gravity;
     // Without radial or tangential acceleration (every file the game ships), the acceleration
     // is the gravity itself, bit for bit: each particle's accelerations are +0, so the radial
@@ -463,38 +583,13 @@ void ParticleSystem::update(float dt) {
     const bool gravityOnly = gravity && config_.radialAccel == 0 && config_.radialAccelVar == 0 &&
                              config_.tangentialAccel == 0 && config_.tangentialAccelVar == 0 &&
                              !isNegativeZero(config_.gravity.x) && !isNegativeZero(config_.gravity.y);
-    for (size_t i = 0; i < particles_.size();) {
-        Particle& p = particles_[i];
-        p.timeToLive -= dt;
-        if (p.timeToLive <= 0) {
-            p = particles_.back();
-            particles_.pop_back();
-            continue;
-        }
-        if (gravityOnly && std::isfinite(p.pos.x) && std::isfinite(p.pos.y)) {
-            p.dir += config_.gravity * dt;
-            p.pos += p.dir * dt;
-        } else if (gravity) {
-            Vec2 radial;
-            const float len = p.pos.length();
-            if (len > 0) radial = p.pos * (1.0f / len);
-            const Vec2 tangential(-radial.y * p.tangentialAccel, radial.x * p.tangentialAccel);
-            const Vec2 accel = radial * p.radialAccel + tangential + config_.gravity;
-            p.dir += accel * dt;
-            p.pos += p.dir * dt;
-        } else {
-            p.angle += p.degreesPerSecond * dt;
-            p.radius += p.deltaRadius * dt;
-            p.pos = {-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius};
-        }
-        p.color.r += p.deltaColor.r * dt;
-        p.color.g += p.deltaColor.g * dt;
-        p.color.b += p.deltaColor.b * dt;
-        p.color.a += p.deltaColor.a * dt;
-        p.size = std::max(0.0f, p.size + p.deltaSize * dt);
-        p.rotation += p.deltaRotation * dt;
-        ++i;
+    const size_t steps = pendingSteps_.size();
+    for (Particle& p : particles_) {
+        if (!p.hatched) hatch(p);
+        for (size_t k = p.synced; k < steps; ++k) integrate(p, pendingSteps_[k], config_.gravity, gravity, gravityOnly);
+        p.synced = 0;
     }
+    pendingSteps_.clear();
 }
 
 void ParticleSystem::visit(DrawList& list, const AffineTransform& parentTransform, float parentOpacity) {
@@ -504,6 +599,7 @@ void ParticleSystem::visit(DrawList& list, const AffineTransform& parentTransfor
 
 void ParticleSystem::draw(DrawList& list, const AffineTransform& world, float opacity) {
     if (particles_.empty()) return;
+    catchUp();
     const bool free = config_.positions != ParticleConfig::Positions::Relative;
     const AffineTransform local = getNodeToParentTransform();
     const float nodeR = color_.r / 255.0f, nodeG = color_.g / 255.0f, nodeB = color_.b / 255.0f;

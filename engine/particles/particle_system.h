@@ -85,7 +85,7 @@ public:
     void stopSystem();
     bool isActive() const { return active_; }
 
-    void setAngle(float degrees) { config_.angle = degrees; }
+    void setAngle(float degrees);
     float getAngle() const { return config_.angle; }
     void setDuration(float seconds) { config_.duration = seconds; }
     float getDuration() const { return config_.duration; }
@@ -95,10 +95,19 @@ public:
     BlendMode getBlendMode() const { return config_.blend; }
     const ParticleConfig& getConfig() const { return config_; }
 
-    size_t getParticleCount() const { return particles_.size(); }
+    size_t getParticleCount() const { return lives_.size(); }
     // Particle positions in the emitter's own space (free particles: where they would be if
     // the emitter had not moved since they left it).
     std::vector<Vec2> particlePositions() const;
+    // What drawing reads of each live particle, in draw order.
+    struct ParticleState {
+        Vec2 pos;
+        Color4F color;
+        float size, rotation;
+    };
+    std::vector<ParticleState> particleStates() const;
+    // Steps at most kept unapplied: past this many the particles are brought up to date.
+    static constexpr size_t kMaxPendingSteps = 2400;
 
     // One simulation step (called every frame while the system is in the running scene).
     void update(float dt) override;
@@ -110,6 +119,9 @@ protected:
     ParticleSystem() = default;
 
 private:
+    // Random draws of one emission after its life: position 2, colours 8, sizes 2, spins 2,
+    // angle 1, and 3 of its emitter kind.
+    static constexpr size_t kMaxDraws = 18;
     struct Particle {
         Vec2 pos;          // relative to the emitter's origin
         Vec2 origin;       // the emitter's position in its parent when the particle left it
@@ -119,14 +131,31 @@ private:
         Color4F color, deltaColor;
         float size, deltaSize;
         float rotation, deltaRotation;
-        float timeToLive;
+        float life;        // time to live when emitted
+        uint32_t synced;   // how many of pendingSteps_ it has been moved through
+        // Until first read, a particle is only its draws: the values above are made from them
+        // (hatched) when something looks, exactly as at emission.
+        bool hatched;
+        uint32_t draws[kMaxDraws];
     };
     void emitParticle();
+    void hatch(Particle& p) const;
+    // Moves every particle through the steps it has not yet taken, exactly as if each step
+    // had been applied in its frame.
+    void catchUp() const;
+    static void integrate(Particle& p, float dt, const Vec2& gravityAccel, bool gravity, bool gravityOnly);
 
     std::string sourceFile_;
     ParticleConfig config_;
     RefPtr<Texture2D> texture_;
-    std::vector<Particle> particles_;
+    // Only a particle's time to live decides anything while nobody looks (its death, the
+    // count, hence emission and the shared random draws), so each frame only counts lives
+    // down and records its dt; the motion is applied when something reads the particles,
+    // step by step in the same order. Particles that die unseen are never moved at all.
+    // Mutable: a const reader brings them up to date, which changes nothing it can see.
+    mutable std::vector<Particle> particles_;
+    std::vector<float> lives_;  // each particle's time to live, beside it (counted down every frame)
+    mutable std::vector<float> pendingSteps_;
     bool active_ = true;
     float elapsed_ = 0;
     float emitCounter_ = 0;

@@ -43,6 +43,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     action->retain();
     e->slots.push_back({action, nextSerial_++, true});
+    maybeFresh_ = true;
     ++e->live;
     if (inPass_ && !e->paused) ++freshDuringPass_;
     action->startWithTarget(target);
@@ -125,6 +126,7 @@ void ActionManager::resumeTarget(Node* target) {
     Entry* e = find(target);
     if (!e || !e->paused) return;
     e->paused = false;
+    maybeFresh_ = true;
     if (inPass_) ++freshDuringPass_;
 }
 
@@ -146,9 +148,21 @@ void ActionManager::stepEntry(Entry& e, float dt, bool freshOnly) {
 
 void ActionManager::update(float dt) { pass(dt, false); }
 
+void ActionManager::settleFresh() {
+    if (maybeFresh_ || inPass_) {
+        pass(0, true);
+        return;
+    }
+    // What the pass would do when no step is due: compact before and after.
+    if (needsCompact_) compact();
+    freshDuringPass_ = 0;
+    if (needsCompact_) compact();
+}
+
 void ActionManager::pass(float dt, bool freshOnly) {
     // Actions removed between passes may have changed which target goes first.
     if (needsCompact_ && !inPass_) compact();
+    const bool outermost = !inPass_;
     inPass_ = true;
     freshDuringPass_ = 0;
     // Targets that receive their first action during the pass are appended and reached here.
@@ -164,6 +178,9 @@ void ActionManager::pass(float dt, bool freshOnly) {
             if (!e->paused && !e->retired) stepEntry(*e, 0, true);
         }
     }
+    // A pass nested in a step (a scene run from an action) ends ours early: then steps may
+    // remain due.
+    if (outermost && inPass_) maybeFresh_ = false;
     inPass_ = false;
     if (needsCompact_) compact();
 }

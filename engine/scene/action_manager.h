@@ -46,7 +46,7 @@ public:
     // Actions that started between frames (a scene entering at the frame's safe point, the
     // first scene at launch) take their zero-length first step now, so the next frame
     // advances them by its dt like everything else.
-    void settleFresh() { pass(0, true); }
+    void settleFresh();
 
 private:
     struct Slot {
@@ -77,6 +77,10 @@ private:
     bool inPass_ = false;
     bool needsCompact_ = false;
     size_t freshDuringPass_ = 0;
+    // Whether an unpaused target may have an action whose zero-length first step is still
+    // due. A whole pass leaves none (paused targets aside; resuming one raises the flag), so
+    // the settling between frames usually has nothing to step and skips its walk.
+    bool maybeFresh_ = false;
 };
 
 }  // namespace eng

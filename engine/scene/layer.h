@@ -14,12 +14,15 @@ namespace eng {
 
 class Touch;
 class Event;
+class Menu;
 
 class Layer : public Node {
 public:
     static Layer* create();
     bool init() override;
     const char* getClassName() const override { return "Layer"; }
+    Layer* asLayer() override { return this; }
+    virtual Menu* asMenu() { return nullptr; }
 
     virtual void setTouchEnabled(bool on) { touchEnabled_ = on; }
     bool isTouchEnabled() const { return touchEnabled_; }

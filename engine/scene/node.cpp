@@ -27,7 +27,10 @@ Node::Node() = default;
 
 bool Node::init() { return true; }
 
+uint64_t Node::structureVersion_ = 0;
+
 Node::~Node() {
+    ++structureVersion_;
     // Actions retain their target, so none can be left; timers do not, so drop them here.
     scheduler().unscheduleAllForTarget(this);
     for (Node* c : children_) {
@@ -59,6 +62,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     child->tag_ = tag;
     children_.push_back(child);
     childrenDirty_ = true;
+    ++structureVersion_;
     if (running_) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -103,6 +107,7 @@ void Node::removeChild(Node* child, bool cleanupChild) {
     it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end()) return;
     children_.erase(it);
+    ++structureVersion_;
     child->parent_ = nullptr;
     child->release();
 }
@@ -152,6 +157,7 @@ void Node::setLocalZOrder(int z) {
     localZOrder_ = z;
     orderOfArrival_ = nextArrival();
     if (parent_) parent_->childrenDirty_ = true;
+    ++structureVersion_;
 }
 
 // --- geometry ----------------------------------------------------------------------------

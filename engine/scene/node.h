@@ -30,6 +30,7 @@ namespace eng {
 
 class Action;
 class DrawList;
+class Layer;
 class Node;
 
 // A scheduled selector: a member function taking the frame's dt.
@@ -174,6 +175,13 @@ public:
 
     // The class name the scene-graph dump and the trace show ("Sprite", "DrinkView", ...).
     virtual const char* getClassName() const { return "Node"; }
+    // This node as a layer, or null: what input delivery asks of every node, without RTTI.
+    virtual Layer* asLayer() { return nullptr; }
+    const Layer* asLayer() const { return const_cast<Node*>(this)->asLayer(); }
+
+    // Changes whenever any node anywhere gains or loses a child, changes its z-order or is
+    // destroyed: a walk of a tree may keep its result while this stays the same.
+    static uint64_t structureVersion() { return structureVersion_; }
 
 protected:
     void sortChildrenIfNeeded() const;
@@ -201,6 +209,9 @@ protected:
     uint64_t orderOfArrival_ = 0;
     int tag_ = kInvalidTag;
     std::string name_;
+
+private:
+    static uint64_t structureVersion_;
 };
 
 }  // namespace eng

@@ -19,7 +19,7 @@ bool Scene::init() {
 
 std::string Scene::getScreenName() const {
     for (Node* c : getChildren())
-        if (dynamic_cast<Layer*>(c)) return c->getClassName();
+        if (c->asLayer()) return c->getClassName();
     return getClassName();
 }
 

@@ -49,6 +49,7 @@ void Scheduler::add(Node* target, SEL_SCHEDULE sel, const std::string& key, Call
     t->paused = !target->isRunning();
     // A timer starting after this frame's timer pass has had its zero-length tick now.
     t->fresh = t->paused || !passDone_;
+    if (t->fresh && !t->paused) maybeFresh_ = true;
 }
 
 void Scheduler::remove(Timer* t) {
@@ -106,6 +107,7 @@ void Scheduler::resumeTarget(Node* target) {
         t->paused = false;
         // A timer that never ran starts its clock now (see add()).
         if (t->fresh && passDone_) t->fresh = false;
+        if (t->fresh) maybeFresh_ = true;
     }
 }
 
@@ -161,8 +163,11 @@ void Scheduler::update(float dt) {
 }
 
 void Scheduler::settleFresh() {
+    if (!maybeFresh_) return;
     for (Timer* t : timers_)
         if (!t->removed && !t->paused) t->fresh = false;
+    // Those still fresh are paused; resuming or re-scheduling one raises the flag again.
+    maybeFresh_ = false;
 }
 
 void Scheduler::compact() {

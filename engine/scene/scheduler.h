@@ -76,6 +76,9 @@ private:
     bool inPass_ = false;
     bool passDone_ = false;
     bool needsCompact_ = false;
+    // Whether a running timer may still have its zero-length first tick due: when not, the
+    // settling between frames has nothing to do and skips the walk over every timer.
+    bool maybeFresh_ = false;
 };
 
 }  // namespace eng

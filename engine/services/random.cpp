@@ -10,6 +10,13 @@ constexpr uint64_t kIncrement = (54u << 1) | 1u;
 
 uint64_t g_state = 0x853c49e6748fea9bULL;
 
+// XSH-RR: the output for the state before a step.
+inline uint32_t output(uint64_t old) {
+    auto xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+    auto rot = static_cast<uint32_t>(old >> 59u);
+    return (xorshifted >> rot) | (xorshifted << ((-rot) & 31u));
+}
+
 }  // namespace
 
 void Random::seed(uint64_t s) {
@@ -23,9 +30,16 @@ void Random::seed(uint64_t s) {
 uint32_t Random::next() {
     uint64_t old = g_state;
     g_state = old * kMultiplier + kIncrement;
-    auto xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
-    auto rot = static_cast<uint32_t>(old >> 59u);
-    return (xorshifted >> rot) | (xorshifted << ((-rot) & 31u));
+    return output(old);
+}
+
+void Random::fill(uint32_t* out, size_t n) {
+    uint64_t state = g_state;
+    for (size_t i = 0; i < n; ++i) {
+        out[i] = output(state);
+        state = state * kMultiplier + kIncrement;
+    }
+    g_state = state;
 }
 
 uint32_t Random::below(uint32_t n) {

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/input/input_dispatcher.h"
+#include "engine/input/touch.h"
 #include "engine/render/draw_list.h"
+#include "engine/scene/layer.h"
 #include "engine/sprites/sprite.h"
 #include "engine_fixture.h"
 
@@ -77,6 +80,42 @@ TEST_F(Fixture, SteadyFramesAllocateNothing) {
     counting = false;
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_GT(ticks, 120);
+}
+
+// A finger moving over a steady scene, its back key pressed now and then: delivery to every
+// layer, nested ones too, allocates nothing once the first events have run.
+TEST_F(Fixture, TouchesOverASteadySceneAllocateNothing) {
+#ifndef WARDLEBEE_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting needs the plain operator new";
+#endif
+    int moves = 0;
+    struct Counting : Layer {
+        int* moves = nullptr;
+        void onTouchesMoved(const std::vector<Touch*>& t, Event*) override { *moves += static_cast<int>(t.size()); }
+    };
+    for (int i = 0; i < 6; ++i) {
+        auto* layer = createAndInit<Counting>();
+        layer->moves = &moves;
+        layer->setTouchEnabled(true);
+        layer->setKeypadEnabled(true);
+        Node* holder = Node::create();
+        holder->addChild(layer, i % 2 ? -1 : 1);
+        scene->addChild(holder, i);
+    }
+    InputDispatcher* input = Director::getInstance()->getInputDispatcher();
+    input->touchBegan(1, {10, 10});
+    for (int i = 0; i < 5; ++i) input->touchMoved(1, {11, 11});  // warm up
+    input->backKey();
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 200; ++i) {
+        input->touchMoved(1, {12.0f + static_cast<float>(i), 10});
+        if (i % 50 == 0) input->backKey();
+    }
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(moves, 6 * 205);
+    input->touchEnded(1, {0, 0});
 }
 
 }  // namespace

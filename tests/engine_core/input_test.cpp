@@ -25,7 +25,11 @@ public:
     void onTouchesEnded(const std::vector<Touch*>& t, Event*) override { record("ended", t); }
     void onTouchesCancelled(const std::vector<Touch*>& t, Event*) override { record("cancelled", t); }
     void onKeyBackClicked() override { log_->push_back(name_ + " back"); }
+    ~RecLayer() override {
+        if (logFreed) log_->push_back(name_ + " freed");
+    }
     std::function<void()> onBegan;
+    bool logFreed = false;
 
 private:
     void record(const char* what, const std::vector<Touch*>& t) {
@@ -215,6 +219,153 @@ TEST_F(InputTest, FingersAreTouchesOfTheirOwnAndACancelCarriesItsPoint) {
     input->touchMoved(0, {12, 22});
     EXPECT_EQ(front->lastStart, Vec2(10, 20));
     EXPECT_EQ(input->activeTouches(), 1u);
+}
+
+// The layers a touch reaches are worked out again after every change of the scene's
+// structure between two touches: one touch first (so any remembered walk is warm), then the
+// change, then a touch whose deliveries must follow the new structure.
+TEST_F(InputTest, EachTouchMeetsTheLayersAsTheSceneStandsThen) {
+    struct Case {
+        const char* name;
+        std::function<void(InputTest&)> change;
+        Log expected;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](InputTest&) {}, {"front began", "back began"}},
+        {"a layer added in front", [](InputTest& t) { t.scene->addChild(RecLayer::create("new", &t.log), 9); },
+         {"new began", "front began", "back began"}},
+        {"a layer added deep inside a plain node",
+         [](InputTest& t) {
+             Node* holder = Node::create();
+             Node* inner = Node::create();
+             holder->addChild(inner);
+             inner->addChild(RecLayer::create("deep", &t.log));
+             t.scene->addChild(holder, 1);
+         },
+         {"front began", "deep began", "back began"}},
+        {"a layer removed", [](InputTest& t) { t.front->removeFromParent(); }, {"back began"}},
+        {"the back layer brought to the front", [](InputTest& t) { t.back->setLocalZOrder(5); },
+         {"back began", "front began"}},
+        {"equal z-order: the one changed last goes in front", [](InputTest& t) { t.back->setLocalZOrder(2); },
+         {"back began", "front began"}},
+        {"a layer moved into another", [](InputTest& t) {
+             RefPtr<RecLayer> keep(t.back);
+             t.back->removeFromParent();
+             t.front->addChild(t.back, -1);  // behind its new parent: after it, front to back
+         },
+         {"front began", "back began"}},
+        {"a child layer drawn in front of its parent", [](InputTest& t) {
+             t.front->addChild(RecLayer::create("kid", &t.log), 1);
+         },
+         {"kid began", "front began", "back began"}},
+        {"a child layer at z-order 0: in front of its parent too", [](InputTest& t) {
+             t.front->addChild(RecLayer::create("kid", &t.log), 0);
+         },
+         {"kid began", "front began", "back began"}},
+        {"a child layer's z-order turned negative", [](InputTest& t) {
+             auto* kid = RecLayer::create("kid", &t.log);
+             t.front->addChild(kid, 1);
+             t.input->touchBegan(7, kNowhere);
+             t.input->touchEnded(7, kNowhere);
+             t.log.clear();
+             kid->setLocalZOrder(-1);
+         },
+         {"front began", "kid began", "back began"}},
+        {"a layer destroyed", [](InputTest& t) {
+             // The front layer leaves with its last owner: nothing may still point at it.
+             t.front->removeFromParent();
+             AutoreleasePool::drain();
+         },
+         {"back began"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        input->touchBegan(1, kNowhere);
+        input->touchEnded(1, kNowhere);
+        log.clear();
+        c.change(*this);
+        input->touchBegan(1, kNowhere);
+        EXPECT_EQ(log, c.expected);
+        input->touchEnded(1, kNowhere);
+    }
+}
+
+// Handlers change the scene while a touch is delivered: the event goes on to the layers there
+// were when it began (those still in the scene), and the next event meets the new ones.
+TEST_F(InputTest, AnEventKeepsTheLayersItStartedWith) {
+    AutoreleasePool::drain();  // the scene is the layers' only owner
+    RecLayer* added = nullptr;
+    back->logFreed = true;
+    front->onBegan = [&] {
+        added = RecLayer::create("added", &log);
+        scene->addChild(added, 9);
+        back->removeFromParent();  // released by the scene: the event still holds it
+        log.push_back("removed");
+    };
+    input->touchBegan(1, kNowhere);
+    front->onBegan = nullptr;
+    EXPECT_EQ(log, (Log{"front began", "removed", "back freed"}))
+        << "the added layer waits for the next event; the removed one is out, and freed once the event is done";
+    input->touchEnded(1, kNowhere);
+    EXPECT_EQ(log, (Log{"front began", "removed", "back freed", "added ended", "front ended"}));
+
+    // A scene of its own: the walk is of the scene that runs now.
+    log.clear();
+    Scene* next = Scene::create();
+    next->addChild(RecLayer::create("next", &log));
+    Director::getInstance()->replaceScene(next);
+    frames(1);
+    input->touchBegan(2, kNowhere);
+    EXPECT_EQ(log, (Log{"next began"}));
+}
+
+// A scene freed with its layers and a new, empty one made in its place (the allocator is free
+// to give it the same address): the freed layers get nothing.
+TEST_F(InputTest, AFreedSceneLeavesNothingBehind) {
+    auto* d = Director::getInstance();
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        log.clear();
+        Scene* old = Scene::create();
+        old->addChild(RecLayer::create("old", &log));
+        d->replaceScene(old);
+        frames(1);
+        input->touchBegan(1, kNowhere);
+        input->touchEnded(1, kNowhere);
+        ASSERT_EQ(log, (Log{"old began", "old ended"}));
+        d->replaceScene(Scene::create());  // between: `old` is freed with its layer
+        frames(1);
+        AutoreleasePool::drain();
+        Scene* next = Scene::create();
+        d->replaceScene(next);
+        frames(1);
+        log.clear();
+        input->touchBegan(1, kNowhere);
+        input->touchEnded(1, kNowhere);
+        EXPECT_TRUE(log.empty());
+    }
+}
+
+// Scenes built beforehand and kept alive, switched to and fro: nothing in either changes, and
+// each touch still reaches the layers of the scene that runs.
+TEST_F(InputTest, SwitchingBetweenKeptScenes) {
+    auto* d = Director::getInstance();
+    RefPtr<Scene> a(Scene::create()), b(Scene::create());
+    a->addChild(RecLayer::create("a", &log));
+    b->addChild(RecLayer::create("b", &log));
+    Log want;
+    for (Scene* s : {a.get(), b.get(), a.get(), b.get()}) {
+        d->replaceScene(s);
+        frames(1);
+        input->touchBegan(1, kNowhere);
+        input->touchEnded(1, kNowhere);
+        const std::string name = s == a.get() ? "a" : "b";
+        want.push_back(name + " began");
+        want.push_back(name + " ended");
+    }
+    EXPECT_EQ(log, want);
 }
 
 }  // namespace

@@ -140,6 +140,34 @@ TEST_F(Fixture, TimersPauseWhileTheirNodeIsOffTheRunningScene) {
     t->release();
 }
 
+TEST_F(Fixture, ActionsPauseWhileTheirNodeIsOffTheRunningScene) {
+    RefPtr<Node> n(Node::create());
+    scene->addChild(n.get());
+    n->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+    frames(31);  // the zero-length step, then half a second
+    EXPECT_FLOAT_EQ(n->getPositionX(), 30);
+    n->removeFromParent(false);  // no cleanup: paused, still running
+    frames(60);
+    EXPECT_FLOAT_EQ(n->getPositionX(), 30);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
+    scene->addChild(n.get());
+    frames(15);
+    EXPECT_FLOAT_EQ(n->getPositionX(), 45) << "on from where it stood";
+}
+
+// Stopped between frames, a node's actions let go of it at once.
+TEST_F(Fixture, ActionsStoppedBetweenFramesReleaseTheirNode) {
+    RefPtr<Node> n(Node::create());
+    scene->addChild(n.get());
+    AutoreleasePool::drain();
+    const int owners = n->getReferenceCount();  // the scene and this test
+    n->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+    frames(2);
+    EXPECT_EQ(n->getReferenceCount(), owners + 1) << "the running action's hold";
+    n->stopAllActions();
+    EXPECT_EQ(n->getReferenceCount(), owners);
+}
+
 TEST_F(Fixture, ADeletedNodeLeavesNoTimerBehind) {
     std::vector<int> runs;
     auto* t = Ticker::create(&runs, this);
@@ -149,6 +177,73 @@ TEST_F(Fixture, ADeletedNodeLeavesNoTimerBehind) {
     t->removeFromParent(false);  // no cleanup: the destructor must drop the timer
     frames(2);
     EXPECT_EQ(Director::getInstance()->getScheduler()->timerCount(), before - 1);
+}
+
+// A 0.1 s timer and a 0.1 s action started outside the frame loop start counting at the moment
+// the director settles what started (between frames, or at the safe point where a scene
+// enters): six frames on, both fire, however their node came to run.
+TEST_F(Fixture, WhatStartsBetweenFramesCountsFromThatMoment) {
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&, Node*)> start;  // starts the timer and the action, and the node
+        int frame;                                   // the frame both fire in, counted from then
+    };
+    int frame = 0;
+    Events got;
+    auto startOn = [&](Fixture&, Node* n) {
+        n->scheduleOnce([&](float) { got.emplace_back("timer", frame); }, "t", 0.1f);
+        n->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] {
+                                           got.emplace_back("action", frame);
+                                       })}));
+    };
+    auto* d = Director::getInstance();
+    const Case cases[] = {
+        {"on a running node", [&](Fixture& f, Node* n) {
+             f.scene->addChild(n);
+             startOn(f, n);
+             d->settleBetweenFrames();
+         }, 6},
+        {"on a node that joins the scene then", [&](Fixture& f, Node* n) {
+             startOn(f, n);
+             f.scene->addChild(n);
+             d->settleBetweenFrames();
+         }, 6},
+        {"on a node that waited a frame off the scene", [&](Fixture& f, Node* n) {
+             startOn(f, n);
+             frames(1);
+             f.scene->addChild(n);
+             d->settleBetweenFrames();
+         }, 6},
+        {"unsettled: the first frame takes the zero-length step", [&](Fixture& f, Node* n) {
+             f.scene->addChild(n);
+             startOn(f, n);
+         }, 7},
+        {"off the scene through a settling, joining unsettled", [&](Fixture& f, Node* n) {
+             startOn(f, n);
+             f.scene->scheduleOnce([](float) {}, "something else", 5);  // gives the settling work
+             f.scene->runAction(DelayTime::create(5));
+             d->settleBetweenFrames();  // the waiting ones are not settled: they have not started
+             f.scene->addChild(n);
+         }, 7},
+        {"in a scene that enters at the next frame's safe point", [&](Fixture& f, Node* n) {
+             RefPtr<Scene> next(Scene::create());  // kept through the frame before the request
+             next->addChild(n);
+             startOn(f, n);
+             frames(1);  // a frame before the request: nothing of `next` runs
+             d->replaceScene(next.get());
+         }, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        got.clear();
+        frame = 0;
+        RefPtr<Node> n(Node::create());  // kept while off the scene through a frame
+        c.start(*this, n.get());
+        for (frame = 1; frame <= 12; ++frame) Director::getInstance()->mainLoop(kDt);
+        EXPECT_EQ(got, (Events{{"timer", c.frame}, {"action", c.frame}}));
+    }
 }
 
 }  // namespace

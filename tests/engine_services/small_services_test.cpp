@@ -25,6 +25,16 @@ TEST(Random, MatchesThePublishedReferenceSequenceAndRepeatsPerSeed) {
     EXPECT_EQ(a, b);
     eng::Random::seed(8);
     EXPECT_NE(eng::Random::next(), a[0]);
+
+    // Many at once are the same values, and the stream goes on after them.
+    for (size_t n : {size_t{0}, size_t{1}, size_t{17}}) {
+        SCOPED_TRACE(n);
+        eng::Random::seed(7);
+        std::vector<uint32_t> filled(n + 1, 0);
+        eng::Random::fill(filled.data(), n);
+        filled[n] = eng::Random::next();
+        EXPECT_EQ(filled, std::vector<uint32_t>(a.begin(), a.begin() + static_cast<long>(n) + 1));
+    }
 }
 
 TEST(Random, BoundedDrawsStayInRangeAndReachBothEnds) {

@@ -3,9 +3,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,6 +163,85 @@ TEST_F(Particles, ReadsATypicalDesignerFile) {
     EXPECT_TRUE(logs_.empty()) << logs_.front();
 }
 
+// Every numeric key lands in its own field: one file with each set to a value of its own.
+TEST_F(Particles, EveryKeyOfTheFileLandsInItsField) {
+    struct Key {
+        const char* key;
+        float (*field)(const ParticleConfig&);
+    };
+#define FIELD(expr) [](const ParticleConfig& c) { return c.expr; }
+    const Key keys[] = {
+        {"duration", FIELD(duration)}, {"emissionRate", FIELD(emissionRate)}, {"particleLifespan", FIELD(life)},
+        {"particleLifespanVariance", FIELD(lifeVar)}, {"angle", FIELD(angle)}, {"angleVariance", FIELD(angleVar)},
+        {"sourcePositionVariancex", FIELD(sourcePositionVar.x)}, {"sourcePositionVariancey", FIELD(sourcePositionVar.y)},
+        {"startParticleSize", FIELD(startSize)}, {"startParticleSizeVariance", FIELD(startSizeVar)},
+        {"finishParticleSize", FIELD(endSize)}, {"finishParticleSizeVariance", FIELD(endSizeVar)},
+        {"rotationStart", FIELD(startSpin)}, {"rotationStartVariance", FIELD(startSpinVar)},
+        {"rotationEnd", FIELD(endSpin)}, {"rotationEndVariance", FIELD(endSpinVar)},
+        {"startColorRed", FIELD(startColor.r)}, {"startColorGreen", FIELD(startColor.g)},
+        {"startColorBlue", FIELD(startColor.b)}, {"startColorAlpha", FIELD(startColor.a)},
+        {"startColorVarianceRed", FIELD(startColorVar.r)}, {"startColorVarianceGreen", FIELD(startColorVar.g)},
+        {"startColorVarianceBlue", FIELD(startColorVar.b)}, {"startColorVarianceAlpha", FIELD(startColorVar.a)},
+        {"finishColorRed", FIELD(endColor.r)}, {"finishColorGreen", FIELD(endColor.g)},
+        {"finishColorBlue", FIELD(endColor.b)}, {"finishColorAlpha", FIELD(endColor.a)},
+        {"finishColorVarianceRed", FIELD(endColorVar.r)}, {"finishColorVarianceGreen", FIELD(endColorVar.g)},
+        {"finishColorVarianceBlue", FIELD(endColorVar.b)}, {"finishColorVarianceAlpha", FIELD(endColorVar.a)},
+        {"gravityx", FIELD(gravity.x)}, {"gravityy", FIELD(gravity.y)}, {"speed", FIELD(speed)},
+        {"speedVariance", FIELD(speedVar)}, {"radialAcceleration", FIELD(radialAccel)},
+        {"radialAccelVariance", FIELD(radialAccelVar)}, {"tangentialAcceleration", FIELD(tangentialAccel)},
+        {"tangentialAccelVariance", FIELD(tangentialAccelVar)}, {"maxRadius", FIELD(maxRadius)},
+        {"maxRadiusVariance", FIELD(maxRadiusVar)}, {"minRadius", FIELD(minRadius)},
+        {"minRadiusVariance", FIELD(minRadiusVar)}, {"rotatePerSecond", FIELD(rotatePerSecond)},
+        {"rotatePerSecondVariance", FIELD(rotatePerSecondVar)},
+    };
+#undef FIELD
+    Entries file;
+    auto valueOf = [](size_t i) { return 0.25f + 0.015f * static_cast<float>(i); };  // inside every range
+    for (size_t i = 0; i < std::size(keys); ++i) file.emplace_back(keys[i].key, std::to_string(valueOf(i)));
+    const ParticleConfig c = load(file)->getConfig();
+    for (size_t i = 0; i < std::size(keys); ++i) EXPECT_FLOAT_EQ(keys[i].field(c), valueOf(i)) << keys[i].key;
+    EXPECT_TRUE(logs_.empty()) << logs_.front();
+    // Colours are fractions, their variances within one of nothing: past that, clamped.
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        const std::string key = keys[i].key;
+        if (key.find("Color") == std::string::npos) continue;
+        SCOPED_TRACE(key);
+        const bool variance = key.find("Variance") != std::string::npos;
+        EXPECT_EQ(keys[i].field(load(with(burstFile(), key, "1.5"))->getConfig()), 1.0f);
+        EXPECT_EQ(keys[i].field(load(with(burstFile(), key, "-1.5"))->getConfig()), variance ? -1.0f : 0.0f);
+    }
+    // Any negative duration means "for ever", which is -1.
+    EXPECT_EQ(load(with(burstFile(), "duration", "-0.5"))->getDuration(), -1.0f);
+}
+
+// The blend factors pass through the file as the GL numbers they are; the wild ones are held
+// to GL's range first.
+TEST_F(Particles, BlendFactorsFromTheFile) {
+    struct Case {
+        const char* src;
+        const char* dst;
+        BlendMode want;
+    };
+    const Case cases[] = {
+        {"770", "771", BlendMode::Normal},   {"770", "1", BlendMode::Additive}, {"774", "0", BlendMode::Multiply},
+        {"0", "768", BlendMode::Multiply},   {"0", "771", BlendMode::Erase},    {"1", "769", BlendMode::Screen},
+        {"-4", "768", BlendMode::Multiply},  // below GL_ZERO: GL_ZERO
+        {"774", "-1e12", BlendMode::Multiply},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.src) + "," + c.dst);
+        EXPECT_EQ(load(with(with(burstFile(), "blendFuncSource", c.src), "blendFuncDestination", c.dst))->getConfig().blend,
+                  c.want);
+    }
+}
+
+// A system from a file is the caller's to keep: only the autorelease pool holds it besides.
+TEST_F(Particles, AFileSystemIsAutoreleased) {
+    RefPtr<ParticleSystem> ps = load(burstFile());
+    AutoreleasePool::drain();
+    EXPECT_EQ(ps->getReferenceCount(), 1);
+}
+
 TEST_F(Particles, PictureFileBesideThePlistWinsOverEmbeddedData) {
     std::vector<uint8_t> png = redPng(8);
     write("fx/spark.png", std::string(png.begin(), png.end()));
@@ -246,6 +328,11 @@ TEST_F(Particles, DefaultDotIsSoftAndWhite) {
     EXPECT_GT(alpha(w / 2, w / 4), 0);
     EXPECT_LT(alpha(w / 2, w / 4), 240);
     EXPECT_EQ(dot->getPixels()[0], 255);
+    // A smoothstep of one less the distance from the centre (in half-widths).
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(alpha(16, 16), 254);
+    EXPECT_EQ(alpha(16, 8), 139);
+    EXPECT_EQ(alpha(16, 0), 1);
 }
 
 TEST(ParticleBlend, GlFactorsMapToBlendModes) {
@@ -306,6 +393,42 @@ TEST_F(Particles, EmitsAtCountOverLifeAndNeverPastTheCap) {
     RefPtr<ParticleSystem> f = ParticleSystem::createWithConfig(flood);
     run(f.get(), 0.1f);
     EXPECT_EQ(f->getParticleCount(), 50u);
+
+    // No life and no rate: nothing is emitted, and nothing is drawn from the shared source.
+    ParticleConfig lifeless = steady();
+    lifeless.life = 0;
+    lifeless.lifeVar = 1;
+    Random::seed(5);
+    const uint32_t untouched = Random::next();
+    Random::seed(5);
+    RefPtr<ParticleSystem> l = ParticleSystem::createWithConfig(lifeless);
+    run(l.get(), 3);
+    EXPECT_EQ(l->getParticleCount(), 0u);
+    EXPECT_EQ(Random::next(), untouched);
+}
+
+// A life or a duration that runs out exactly at a frame's end is over at that frame.
+TEST_F(Particles, ExactEndsCount) {
+    for (int pool : {1, 4, 5, 9}) {  // lives counted four at a time and one by one
+        SCOPED_TRACE(pool);
+        ParticleConfig c = steady();
+        c.maxParticles = pool;
+        c.emissionRate = 1000;
+        c.life = 0.5f;
+        RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(c);
+        ps->update(0.25f);
+        ASSERT_EQ(ps->getParticleCount(), static_cast<size_t>(pool));
+        ps->update(0.25f);
+        EXPECT_EQ(ps->getParticleCount(), 0u) << "a life of 0.5 s is over after two steps of 0.25 s";
+    }
+    ParticleConfig c = steady();
+    c.duration = 0.5f;
+    RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(c);
+    ps->update(0.25f);
+    ps->update(0.25f);
+    EXPECT_TRUE(ps->isActive()) << "emits for the whole half second";
+    ps->update(0.25f);
+    EXPECT_FALSE(ps->isActive());
 }
 
 TEST_F(Particles, DurationStopAndReset) {
@@ -423,8 +546,27 @@ TEST_F(Particles, DrawsOneQuadPerParticleWithOpacityAndBlend) {
     EXPECT_EQ(list.commands[0].indexCount, ps->getParticleCount() * 6);
     EXPECT_EQ(list.vertices[0].color.g, 128);
     EXPECT_NEAR(list.vertices[0].color.a, 128, 1);
-    // Size 8 at scale 2: 16 units across.
+    // Size 8 at scale 2: 16 units across; corners bottom-left, bottom-right, top-left,
+    // top-right, the picture upright on them.
     EXPECT_NEAR(list.vertices[1].x - list.vertices[0].x, 16, 0.01);
+    EXPECT_NEAR(list.vertices[2].y - list.vertices[0].y, 16, 0.01);
+    EXPECT_NEAR(list.vertices[3].x - list.vertices[2].x, 16, 0.01);
+    EXPECT_NEAR(list.vertices[3].y - list.vertices[1].y, 16, 0.01);
+    const float uv[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list.vertices[static_cast<size_t>(i)].u, uv[i][0]) << i;
+        EXPECT_EQ(list.vertices[static_cast<size_t>(i)].v, uv[i][1]) << i;
+    }
+    // Particles of no size are not drawn at all.
+    ParticleConfig none = c;
+    none.startSize = 0;
+    none.endSize = 0;
+    RefPtr<ParticleSystem> dots = ParticleSystem::createWithConfig(none);
+    run(dots.get(), 1);
+    ASSERT_GT(dots->getParticleCount(), 0u);
+    DrawList empty;
+    dots->visit(empty, AffineTransform::identity(), 1.0f);
+    EXPECT_TRUE(empty.vertices.empty());
 }
 
 // A file's text is parsed once while it stays the same: an edited file gives its new values,
@@ -471,4 +613,288 @@ TEST_F(Particles, GravityAloneMovesParticlesExactlyAsTheWholeFormula) {
     const auto noFall = positions(still);
     ASSERT_EQ(noFall.size(), shortWay.size());
     for (size_t i = 0; i < noFall.size(); ++i) EXPECT_LT(shortWay[i].y, noFall[i].y) << i;
+}
+
+// ---- the motion applied late, exactly as if applied every frame -------------------------------
+
+namespace {
+
+float refRand11() { return static_cast<float>(Random::next()) * (2.0f / 4294967296.0f) - 1.0f; }
+float refClamp01(float f) { return std::clamp(f, 0.0f, 1.0f); }
+bool refNegativeZero(float f) { return f == 0 && std::signbit(f); }
+
+// The simulation written the straightforward way: every particle moved in every frame. The
+// system must give the very same floats whenever anyone looks.
+class EagerParticles {
+public:
+    explicit EagerParticles(const ParticleConfig& c) : c_(c) {}
+    void setAngle(float degrees) { c_.angle = degrees; }
+    void stop() {
+        active_ = false;
+        elapsed_ = c_.duration;
+        emitCounter_ = 0;
+    }
+    void reset() {
+        ps_.clear();
+        active_ = true;
+        elapsed_ = 0;
+        emitCounter_ = 0;
+    }
+    void update(float dt) {
+        if (!std::isfinite(dt) || dt <= 0) return;
+        dt = std::min(dt, 1.0f);
+        const size_t max = static_cast<size_t>(c_.maxParticles);
+        if (active_) {
+            const float rate = c_.emissionRate > 0 ? c_.emissionRate
+                               : c_.life > 0      ? static_cast<float>(c_.maxParticles) / c_.life
+                                                  : 0;
+            if (rate > 0 && ps_.size() < max) {
+                const float interval = 1.0f / rate;
+                emitCounter_ += dt;
+                while (ps_.size() < max && emitCounter_ > interval) {
+                    emit();
+                    emitCounter_ -= interval;
+                }
+                emitCounter_ = std::min(emitCounter_, interval * 2);
+            }
+            elapsed_ += dt;
+            if (c_.duration >= 0 && elapsed_ > c_.duration) stop();
+        }
+        const bool gravity = c_.emitter == ParticleConfig::Emitter::Gravity;
+        // The shortcut the game has long taken without radial or tangential acceleration.
+        const bool gravityOnly = gravity && c_.radialAccel == 0 && c_.radialAccelVar == 0 && c_.tangentialAccel == 0 &&
+                                 c_.tangentialAccelVar == 0 && !refNegativeZero(c_.gravity.x) &&
+                                 !refNegativeZero(c_.gravity.y);
+        for (size_t i = 0; i < ps_.size();) {
+            P& p = ps_[i];
+            p.ttl -= dt;
+            if (p.ttl <= 0) {
+                p = ps_.back();
+                ps_.pop_back();
+                continue;
+            }
+            if (gravityOnly && std::isfinite(p.pos.x) && std::isfinite(p.pos.y)) {
+                p.dir += c_.gravity * dt;
+                p.pos += p.dir * dt;
+            } else if (gravity) {
+                Vec2 radial;
+                const float len = p.pos.length();
+                if (len > 0) radial = p.pos * (1.0f / len);
+                const Vec2 tangential(-radial.y * p.tangential, radial.x * p.tangential);
+                const Vec2 accel = radial * p.radial + tangential + c_.gravity;
+                p.dir += accel * dt;
+                p.pos += p.dir * dt;
+            } else {
+                p.angle += p.dps * dt;
+                p.radius += p.deltaRadius * dt;
+                p.pos = {-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius};
+            }
+            p.s.color.r += p.deltaColor.r * dt;
+            p.s.color.g += p.deltaColor.g * dt;
+            p.s.color.b += p.deltaColor.b * dt;
+            p.s.color.a += p.deltaColor.a * dt;
+            p.s.size = std::max(0.0f, p.s.size + p.deltaSize * dt);
+            p.s.rotation += p.deltaRotation * dt;
+            ++i;
+        }
+    }
+    std::vector<ParticleSystem::ParticleState> states() const {
+        std::vector<ParticleSystem::ParticleState> out;
+        for (const P& p : ps_) {
+            ParticleSystem::ParticleState s = p.s;
+            s.pos = p.pos;
+            out.push_back(s);
+        }
+        return out;
+    }
+    size_t count() const { return ps_.size(); }
+
+private:
+    struct P {
+        ParticleSystem::ParticleState s{};
+        Vec2 pos, dir;
+        float radial = 0, tangential = 0, angle = 0, dps = 0, radius = 0, deltaRadius = 0;
+        Color4F deltaColor;
+        float deltaSize = 0, deltaRotation = 0, ttl = 0;
+    };
+    void emit() {
+        P p;
+        p.ttl = std::max(0.0f, c_.life + c_.lifeVar * refRand11());
+        p.pos = {c_.sourcePositionVar.x * refRand11(), c_.sourcePositionVar.y * refRand11()};
+        auto color = [](const Color4F& base, const Color4F& var) {
+            return Color4F{refClamp01(base.r + var.r * refRand11()), refClamp01(base.g + var.g * refRand11()),
+                           refClamp01(base.b + var.b * refRand11()), refClamp01(base.a + var.a * refRand11())};
+        };
+        const Color4F start = color(c_.startColor, c_.startColorVar);
+        const Color4F end = color(c_.endColor, c_.endColorVar);
+        const float startSize = std::max(0.0f, c_.startSize + c_.startSizeVar * refRand11());
+        const float endSize = c_.endSize == -1 ? startSize : std::max(0.0f, c_.endSize + c_.endSizeVar * refRand11());
+        const float startSpin = c_.startSpin + c_.startSpinVar * refRand11();
+        const float endSpin = c_.endSpin + c_.endSpinVar * refRand11();
+        const float angle = degToRad(c_.angle + c_.angleVar * refRand11());
+        if (c_.emitter == ParticleConfig::Emitter::Gravity) {
+            const float speed = c_.speed + c_.speedVar * refRand11();
+            p.dir = Vec2(std::cos(angle), std::sin(angle)) * speed;
+            p.radial = c_.radialAccel + c_.radialAccelVar * refRand11();
+            p.tangential = c_.tangentialAccel + c_.tangentialAccelVar * refRand11();
+        } else {
+            p.radius = c_.maxRadius + c_.maxRadiusVar * refRand11();
+            const float endRadius = c_.minRadius + c_.minRadiusVar * refRand11();
+            p.angle = angle;
+            p.dps = degToRad(c_.rotatePerSecond + c_.rotatePerSecondVar * refRand11());
+            p.deltaRadius = p.ttl > 0 ? (endRadius - p.radius) / p.ttl : 0;
+        }
+        if (p.ttl <= 0) return;
+        const float inv = 1.0f / p.ttl;
+        p.s.color = start;
+        p.deltaColor = {(end.r - start.r) * inv, (end.g - start.g) * inv, (end.b - start.b) * inv,
+                        (end.a - start.a) * inv};
+        p.s.size = startSize;
+        p.deltaSize = (endSize - startSize) * inv;
+        p.s.rotation = startSpin;
+        p.deltaRotation = (endSpin - startSpin) * inv;
+        ps_.push_back(p);
+    }
+
+    ParticleConfig c_;
+    std::vector<P> ps_;
+    bool active_ = true;
+    float elapsed_ = 0, emitCounter_ = 0;
+};
+
+// Bit patterns, so -0 differs from +0; every NaN counts as one (the compiler may swap the
+// operands of an addition, which changes only the sign of a NaN).
+std::vector<uint32_t> bitsOf(const std::vector<ParticleSystem::ParticleState>& states) {
+    std::vector<uint32_t> out;
+    for (const auto& s : states)
+        for (float f : {s.pos.x, s.pos.y, s.color.r, s.color.g, s.color.b, s.color.a, s.size, s.rotation})
+            out.push_back(std::isnan(f) ? 0x7fc00000u : std::bit_cast<uint32_t>(f));
+    return out;
+}
+
+}  // namespace
+
+// Every emitter kind, frame lengths that vary (a stall past the 1 s clamp, nothing, NaN),
+// looks at odd moments (a draw, a read of the positions), deaths with the pool full, births
+// dead, a turn of the emission angle, a stop and a restart, and a run longer than the steps
+// the system keeps unapplied.
+TEST_F(Particles, LateMotionMatchesMotionInEveryFrame) {
+    struct Case {
+        const char* name;
+        ParticleConfig config;
+    };
+    ParticleConfig gravityOnly = steady();
+    gravityOnly.maxParticles = 40;
+    gravityOnly.life = 1.5f;
+    gravityOnly.lifeVar = 1.6f;  // now and then one is born dead
+    gravityOnly.angleVar = 180;
+    gravityOnly.speedVar = 60;
+    gravityOnly.sourcePositionVar = {12, 6};
+    gravityOnly.gravity = {3, -60};
+    gravityOnly.startColorVar = {0.3f, 0.3f, 0.3f, 0.2f};
+    gravityOnly.endSize = 2;
+    gravityOnly.endSizeVar = 3;
+    gravityOnly.startSpinVar = 90;
+    gravityOnly.endSpin = 400;
+    ParticleConfig accel = gravityOnly;
+    accel.radialAccel = 40;
+    accel.radialAccelVar = 25;
+    accel.tangentialAccel = -30;
+    accel.tangentialAccelVar = 15;
+    ParticleConfig radial = gravityOnly;
+    radial.emitter = ParticleConfig::Emitter::Radial;
+    radial.maxRadius = 80;
+    radial.maxRadiusVar = 20;
+    radial.minRadius = 5;
+    radial.minRadiusVar = 4;
+    radial.rotatePerSecond = 120;
+    radial.rotatePerSecondVar = 60;
+    radial.endSize = -1;  // the end size is the start size: one draw fewer
+    ParticleConfig runaway = gravityOnly;  // positions overflow to infinity, then NaN
+    runaway.speed = 3e38f;
+    runaway.speedVar = 0;
+    runaway.gravity = {0, -3e38f};
+    runaway.life = 8;
+    ParticleConfig negativeZero = gravityOnly;
+    negativeZero.gravity = {-0.0f, -60};
+    const Case cases[] = {{"gravity only", gravityOnly}, {"radial and tangential", accel},
+                          {"radius mode", radial}, {"runaway", runaway}, {"gravity -0", negativeZero}};
+
+    // Frame lengths cycle through these; stops, restarts and looks happen at fixed frames.
+    const float dts[] = {1.0f / 60, 1.0f / 60, 1.0f / 30, 0.004f, 1.0f / 60, 0.25f};
+    // 403 to kLate: longer than the steps the system keeps unapplied, particles flying throughout.
+    constexpr int kLate = 403 + static_cast<int>(ParticleSystem::kMaxPendingSteps) + 150;
+    constexpr int kFrames = kLate + 300;
+    auto dtAt = [&](int frame) {
+        if (frame == 400) return 5.0f;  // a stall: clamped to 1 s
+        if (frame == 401) return 0.0f;
+        if (frame == 402) return std::nanf("");
+        return dts[frame % 6];
+    };
+    const std::set<int> looks = {0, 1, 2, 37, 38, 250, 399, 400, 403, kLate, kLate + 1, kFrames - 1};
+    const std::set<int> draws = {38, kLate + 100};
+    constexpr int kStopAt = 200, kTurnAt = 300, kResetAt = 330;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Random::seed(31);
+        EagerParticles eager(c.config);
+        std::vector<std::vector<uint32_t>> want;
+        std::vector<size_t> wantCounts;
+        for (int f = 0; f < kFrames; ++f) {
+            if (f == kTurnAt) eager.setAngle(200);
+            if (f == kStopAt) eager.stop();
+            if (f == kResetAt) eager.reset();
+            eager.update(dtAt(f));
+            if (looks.count(f) || draws.count(f)) want.push_back(bitsOf(eager.states()));
+            wantCounts.push_back(eager.count());
+        }
+
+        Random::seed(31);
+        RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(c.config);
+        size_t seen = 0, drawnQuads = 0;
+        bool sawNonFinite = false;
+        for (int f = 0; f < kFrames; ++f) {
+            if (f == kTurnAt) ps->setAngle(200);
+            if (f == kStopAt) ps->stopSystem();
+            if (f == kResetAt) ps->resetSystem();
+            ps->update(dtAt(f));
+            ASSERT_EQ(ps->getParticleCount(), wantCounts[static_cast<size_t>(f)]) << "frame " << f;
+            if (draws.count(f)) {
+                DrawList list;
+                ps->visit(list, AffineTransform::identity(), 1.0f);
+                drawnQuads += list.vertices.size() / 4;
+            }
+            if (looks.count(f) || draws.count(f)) {
+                const auto states = ps->particleStates();
+                for (const auto& s : states) sawNonFinite |= !std::isfinite(s.pos.x) || !std::isfinite(s.pos.y);
+                ASSERT_EQ(bitsOf(states), want[seen]) << "frame " << f;
+                ++seen;
+            }
+        }
+        EXPECT_GT(drawnQuads, 0u);
+        EXPECT_EQ(sawNonFinite, c.config.speed > 1e30f) << "only the runaway leaves the numbers";
+    }
+}
+
+// A draw reads the particles brought up to date: what it puts on screen is where they are.
+TEST_F(Particles, ADrawShowsTheParticlesWhereTheyAreNow) {
+    ParticleConfig c = steady();
+    c.maxParticles = 1;
+    c.emissionRate = 1000;
+    c.life = 30;
+    c.speed = 60;
+    c.positions = ParticleConfig::Positions::Relative;
+    RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(c);
+    for (int frames : {1, 59, 600, 7}) {
+        SCOPED_TRACE(frames);
+        for (int i = 0; i < frames; ++i) ps->update(1.0f / 60);
+        DrawList list;
+        ps->visit(list, AffineTransform::identity(), 1.0f);
+        ASSERT_EQ(list.vertices.size(), 4u);
+        float x = 0;
+        for (const DrawVertex& v : list.vertices) x += v.x / 4;
+        EXPECT_FLOAT_EQ(x, ps->particlePositions()[0].x);
+    }
+    EXPECT_NEAR(ps->particlePositions()[0].x, 60.0f * 667 / 60, 0.1);
 }
