@@ -47,11 +47,7 @@ void CurveTimeline::setBezier(int frame, float cx1, float cy1, float cx2, float 
     }
 }
 
-float CurveTimeline::curvePercent(int frame, float percent) const {
-    percent = clamp01(percent);
-    uint32_t c = curves[size_t(frame)];
-    if (c == 0) return percent;
-    if (c == 1) return 0;
+float CurveTimeline::bezierPercent(uint32_t c, float percent) const {
     const float* s = &bezier[c - 2];
     float x = 0;
     for (int i = 0; i < kBezierPoints; ++i) {
@@ -66,28 +62,76 @@ float CurveTimeline::curvePercent(int frame, float percent) const {
     return y + (1 - y) * (percent - x) / (1 - x);
 }
 
-int CurveTimeline::nextFrame(float time) const {
-    auto it = std::upper_bound(times.begin() + 1, times.end(), time);
-    return static_cast<int>(it - times.begin());
+void CurveTimeline::prepare() {
+    hint_.store(1, std::memory_order_relaxed);
+    holds_.clear();
+    const size_t n = times.size();
+    ordered_ = n >= 2 && std::isfinite(times[0]);
+    for (size_t i = 1; ordered_ && i < n; ++i) ordered_ = std::isfinite(times[i]) && times[i - 1] <= times[i];
+    const size_t s = size_t(stride);
+    if (!ordered_ || s == 0 || values.size() < n * s || curves.size() < n) return;
+    holds_.assign(n, 0);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const uint32_t c = curves[i];
+        bool holds = c <= 1;
+        for (size_t k = 0; holds && k < s; ++k) {
+            float a = values[i * s + k], b = values[(i + 1) * s + k], d = b - a;
+            // Stepped: (b - a) * 0 is a zero; straight: b - a is one. Adding a zero to a
+            // finite a gives a back, unless a is -0 (which would come back as +0).
+            holds = std::isfinite(a) && std::isfinite(b) && std::isfinite(d) && !(a == 0 && std::signbit(a)) &&
+                    (c == 1 || d == 0);
+        }
+        holds_[i] = holds;
+    }
 }
 
-float CurveTimeline::percentAt(int next, float time) const {
-    float frameTime = times[size_t(next)];
-    return curvePercent(next - 1, 1 - (time - frameTime) / (times[size_t(next - 1)] - frameTime));
+// nextFrame when the last answer was not it.
+int CurveTimeline::searchFrame(float time) const {
+    const size_t n = times.size();
+    if (ordered_) {
+        const size_t h = size_t(hint_.load(std::memory_order_relaxed));
+        if (h + 1 < n && times[h] <= time && time < times[h + 1]) {  // on to the next frame
+            hint_.store(int(h + 1), std::memory_order_relaxed);
+            return int(h + 1);
+        }
+        if (times[0] <= time && time < times[1]) {  // back to the start: a loop wrapped
+            hint_.store(1, std::memory_order_relaxed);
+            return 1;
+        }
+    }
+    auto it = std::upper_bound(times.begin() + 1, times.end(), time);
+    const int next = static_cast<int>(it - times.begin());
+    if (ordered_ && size_t(next) < n) hint_.store(next, std::memory_order_relaxed);
+    return next;
 }
 
 bool CurveTimeline::sample(float time, float* out) const {
     if (times.empty() || time < times[0]) return false;
+    const size_t s = size_t(stride);
+    const float* a;
     if (time >= times.back()) {
-        const float* a = &values[(times.size() - 1) * size_t(stride)];
-        std::copy(a, a + stride, out);
+        a = &values[(times.size() - 1) * s];
+    } else {
+        int next = nextFrame(time);
+        a = &values[size_t(next - 1) * s];
+        if (!holdsFrom(next - 1)) {
+            const float* b = a + s;
+            float p = percentAt(next, time);
+            if (s == 2) {  // translate, scale, shear: most of the calls
+                out[0] = a[0] + (b[0] - a[0]) * p;
+                out[1] = a[1] + (b[1] - a[1]) * p;
+                return true;
+            }
+            for (size_t i = 0; i < s; ++i) out[i] = a[i] + (b[i] - a[i]) * p;
+            return true;
+        }
+    }
+    if (s == 2) {
+        out[0] = a[0];
+        out[1] = a[1];
         return true;
     }
-    int next = nextFrame(time);
-    const float* a = &values[size_t(next - 1) * size_t(stride)];
-    const float* b = a + stride;
-    float p = percentAt(next, time);
-    for (int i = 0; i < stride; ++i) out[i] = a[i] + (b[i] - a[i]) * p;
+    for (size_t i = 0; i < s; ++i) out[i] = a[i];
     return true;
 }
 
@@ -134,10 +178,13 @@ void BoneTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend, 
             return;
         }
         int next = nextFrame(time);
-        float prev = values[size_t(next - 1)];
-        float p = percentAt(next, time);
-        float r = values[size_t(next)] - prev;
-        r = prev + wrap180(r) * p;
+        float r = values[size_t(next - 1)];
+        if (!holdsFrom(next - 1)) {
+            float p = percentAt(next, time);
+            float prev = r;
+            r = values[size_t(next)] - prev;
+            r = prev + wrap180(r) * p;
+        }
         switch (blend) {
         case MixBlend::Setup: bone.rotation = d.rotation + wrap180(r) * alpha; break;
         case MixBlend::First:
@@ -449,7 +496,10 @@ void ConstraintTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend b
 
 Animation::Animation(std::string n, std::vector<std::unique_ptr<Timeline>> tls, float dur)
     : name_(std::move(n)), timelines_(std::move(tls)), duration_(dur) {
-    for (auto& t : timelines_) keyed_.push_back(t->propertyId);
+    for (auto& t : timelines_) {
+        t->prepare();
+        keyed_.push_back(t->propertyId);
+    }
     std::sort(keyed_.begin(), keyed_.end());
     keyed_.erase(std::unique(keyed_.begin(), keyed_.end()), keyed_.end());
 }

@@ -404,10 +404,14 @@ void AnimationState::applyRotate(const Timeline& tl, Skeleton& sk, float time, f
         } else {
             int next = rt.nextFrame(time);
             float prev = rt.values[size_t(next - 1)];
-            float p = rt.percentAt(next, time);
-            r2 = rt.values[size_t(next)] - prev;
-            r2 = wrap180(r2);
-            r2 = prev + r2 * p + setup;
+            if (rt.holdsFrom(next - 1)) {
+                r2 = prev + setup;  // prev + (a zero) + setup
+            } else {
+                float p = rt.percentAt(next, time);
+                r2 = rt.values[size_t(next)] - prev;
+                r2 = wrap180(r2);
+                r2 = prev + r2 * p + setup;
+            }
             r2 = wrap180(r2);
         }
     }
