@@ -62,11 +62,11 @@ float CurveTimeline::bezierPercent(uint32_t c, float percent) const {
     return y + (1 - y) * (percent - x) / (1 - x);
 }
 
-void CurveTimeline::prepare() {
+void CurveTimeline::prepare(bool shortcuts) {
     hint_.store(1, std::memory_order_relaxed);
     holds_.clear();
     const size_t n = times.size();
-    ordered_ = n >= 2 && std::isfinite(times[0]);
+    ordered_ = shortcuts && n >= 2 && std::isfinite(times[0]);
     for (size_t i = 1; ordered_ && i < n; ++i) ordered_ = std::isfinite(times[i]) && times[i - 1] <= times[i];
     const size_t s = size_t(stride);
     if (!ordered_ || s == 0 || values.size() < n * s || curves.size() < n) return;
@@ -94,7 +94,7 @@ int CurveTimeline::searchFrame(float time) const {
             hint_.store(int(h + 1), std::memory_order_relaxed);
             return int(h + 1);
         }
-        if (times[0] <= time && time < times[1]) {  // back to the start: a loop wrapped
+        if (time < times[1]) {  // back to the start (a loop wrapped): the search gives 1 too
             hint_.store(1, std::memory_order_relaxed);
             return 1;
         }

@@ -47,7 +47,8 @@ public:
     virtual float duration() const = 0;
     // Works out, once the keys are filled in, what posing may take for granted frame after
     // frame (the Animation's constructor calls it). Keys changed later need another call.
-    virtual void prepare() {}
+    // Without shortcuts every frame takes the plain search and curve (to compare against).
+    virtual void prepare(bool /*shortcuts*/ = true) {}
 
     TimelineKind kind;
     int target = -1;           // bone, slot or constraint index
@@ -59,7 +60,7 @@ class CurveTimeline : public Timeline {
 public:
     CurveTimeline(TimelineKind k, int valuesPerFrame) : Timeline(k), stride(valuesPerFrame) {}
     float duration() const override { return times.empty() ? 0 : times.back(); }
-    void prepare() override;
+    void prepare(bool shortcuts = true) override;
 
     void setLinear(int frame) { curves[size_t(frame)] = 0; }
     void setStepped(int frame) { curves[size_t(frame)] = 1; }
