@@ -392,12 +392,6 @@ void DeformTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend
     }
 }
 
-int AttachmentTimeline::keyAt(float time) const {
-    if (times.empty() || time < times[0]) return -1;
-    if (time >= times.back()) return int(times.size()) - 1;
-    return int(std::upper_bound(times.begin(), times.end(), time) - times.begin()) - 1;
-}
-
 void AttachmentTimeline::apply(Skeleton& sk, float time, float, MixBlend blend, MixDirection direction) const {
     Slot& slot = sk.slots[size_t(target)];
     if (!sk.bones[size_t(slot.data->bone)].active) return;

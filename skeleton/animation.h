@@ -152,7 +152,11 @@ public:
     void apply(Skeleton& sk, float time, float alpha, MixBlend blend, MixDirection direction) const override;
     float duration() const override { return times.empty() ? 0 : times.back(); }
     // The key in force at `time`: -1 before the first.
-    int keyAt(float time) const;
+    int keyAt(float time) const {
+        if (times.empty() || time < times[0]) return -1;
+        if (time >= times.back()) return int(times.size()) - 1;
+        return int(std::upper_bound(times.begin(), times.end(), time) - times.begin()) - 1;
+    }
     std::vector<float> times;
     std::vector<std::string> names;  // empty: no attachment
 };

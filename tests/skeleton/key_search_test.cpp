@@ -323,3 +323,35 @@ TEST(KeySearch, EveryBlendAndWeightPosesAsThePlainPath) {
                 }
     }
 }
+
+// A looping entry's time into its animation skips fmod inside the first loop; at and past the
+// end, before the start (played backwards) and at -0 it must still be exactly fmod's.
+TEST(KeySearch, LoopTimeIsFmodsToTheBit) {
+    auto data = keysData(true);
+    ASSERT_TRUE(data);
+    const float d = data->findAnimation("moving")->getDuration();
+    ASSERT_EQ(d, 1.0f);
+    struct Case { const char* what; std::vector<float> steps; float speed; } cases[] = {
+        {"inside the first loop", {0.25f, 0.5f}, 1},
+        {"exactly at the end", {1.0f}, 1},
+        {"just short of the end", {std::nextafter(1.0f, 0.0f)}, 1},
+        {"past the end", {1.0f, 0.75f, 2.5f}, 1},
+        {"backwards before the start", {0.25f, 0.5f, 3.0f}, -1},
+        {"backwards to zero", {0.5f}, -1},  // 0.5 forward, then 0.5 back: 0
+        {"not yet moved", {}, 1},
+    };
+    for (auto& c : cases) {
+        AnimationState st(*data);
+        TrackEntry* e = st.setAnimation(0, "moving", true);
+        ASSERT_TRUE(e);
+        if (c.speed < 0 && !c.steps.empty()) st.update(c.steps[0]);  // somewhere to go back from
+        e->setTimeScale(c.speed);
+        for (float dt : c.steps) {
+            st.update(dt);
+            const float want = std::fmod(e->getTrackTime(), d);
+            EXPECT_TRUE(sameBits(e->getAnimationTime(), want))
+                << c.what << ": track time " << e->getTrackTime() << " gives " << e->getAnimationTime() << ", fmod " << want;
+        }
+        EXPECT_TRUE(sameBits(e->getAnimationTime(), std::fmod(e->getTrackTime(), d))) << c.what;
+    }
+}
