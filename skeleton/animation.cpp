@@ -23,6 +23,27 @@ void setupOrder(Skeleton& sk) {
     for (size_t i = 0; i < sk.drawOrder.size(); ++i) sk.drawOrder[i] = static_cast<int>(i);
 }
 
+// CurveTimeline::sample for a timeline of N values a frame, at a time at or after its first
+// frame; N known here lets the copy and the interpolation unroll. Here and below a time that
+// is no number (a NaN time scale) holds the last key rather than searching past the end.
+template <size_t N>
+[[gnu::always_inline]] inline void valuesAt(const CurveTimeline& tl, float time, float* out) {
+    const float* a;
+    if (!(time < tl.times.back())) {
+        a = &tl.values[(tl.times.size() - 1) * N];
+    } else {
+        const int next = tl.nextFrame(time);
+        a = &tl.values[size_t(next - 1) * N];
+        if (!tl.holdsFrom(next - 1)) {
+            const float* b = a + N;
+            const float p = tl.percentAt(next, time);
+            for (size_t i = 0; i < N; ++i) out[i] = a[i] + (b[i] - a[i]) * p;
+            return;
+        }
+    }
+    for (size_t i = 0; i < N; ++i) out[i] = a[i];
+}
+
 }  // namespace
 
 // --- curves ------------------------------------------------------------------------------
@@ -107,9 +128,17 @@ int CurveTimeline::searchFrame(float time) const {
 
 bool CurveTimeline::sample(float time, float* out) const {
     if (times.empty() || time < times[0]) return false;
+    switch (stride) {
+    case 1: valuesAt<1>(*this, time, out); return true;
+    case 2: valuesAt<2>(*this, time, out); return true;
+    case 4: valuesAt<4>(*this, time, out); return true;
+    case 5: valuesAt<5>(*this, time, out); return true;
+    case 7: valuesAt<7>(*this, time, out); return true;
+    default: break;
+    }
     const size_t s = size_t(stride);
     const float* a;
-    if (time >= times.back()) {
+    if (!(time < times.back())) {
         a = &values[(times.size() - 1) * s];
     } else {
         int next = nextFrame(time);
@@ -117,21 +146,11 @@ bool CurveTimeline::sample(float time, float* out) const {
         if (!holdsFrom(next - 1)) {
             const float* b = a + s;
             float p = percentAt(next, time);
-            if (s == 2) {  // translate, scale, shear: most of the calls
-                out[0] = a[0] + (b[0] - a[0]) * p;
-                out[1] = a[1] + (b[1] - a[1]) * p;
-                return true;
-            }
             for (size_t i = 0; i < s; ++i) out[i] = a[i] + (b[i] - a[i]) * p;
             return true;
         }
     }
-    if (s == 2) {
-        out[0] = a[0];
-        out[1] = a[1];
-        return true;
-    }
-    for (size_t i = 0; i < s; ++i) out[i] = a[i];
+    std::copy(a, a + s, out);
     return true;
 }
 
@@ -164,7 +183,7 @@ void BoneTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend, 
         return;
     }
     if (kind == TimelineKind::Rotate) {
-        if (time >= times.back()) {  // after the last key the value is not wrapped for setup
+        if (!(time < times.back())) {  // after the last key the value is not wrapped for setup
             float r = values.back();
             switch (blend) {
             case MixBlend::Setup: bone.rotation = d.rotation + r * alpha; break;
@@ -194,7 +213,7 @@ void BoneTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend, 
         return;
     }
     float v[2];
-    sample(time, v);
+    valuesAt<2>(*this, time, v);  // at or after the first frame here
     float x = v[0], y = v[1];
     if (kind == TimelineKind::Scale) {
         x *= d.scaleX;
@@ -286,7 +305,12 @@ void ColorTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend,
     const SlotData& d = *slot.data;
     const bool two = stride == 7;
     float v[7];
-    if (!sample(time, v)) {
+    const bool keyed = !times.empty() && !(time < times[0]);
+    if (keyed) {
+        if (two) valuesAt<7>(*this, time, v);
+        else valuesAt<4>(*this, time, v);
+    }
+    if (!keyed) {
         if (blend == MixBlend::Setup) {
             slot.color = d.color;
             if (two) slot.darkColor = d.darkColor;
@@ -352,7 +376,7 @@ void DeformTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend
     const float* a;
     const float* b = nullptr;
     float p = 0;
-    if (time >= times.back()) {
+    if (!(time < times.back())) {
         a = frameVertices.back().data();
     } else {
         int next = nextFrame(time);
@@ -453,7 +477,7 @@ void ConstraintTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend b
             c.stretch = d.stretch;
         } else if (direction == MixDirection::In) {
             // The flags of the key at or before the time, not interpolated.
-            size_t key = time >= times.back() ? times.size() - 1 : size_t(nextFrame(time) - 1);
+            size_t key = !(time < times.back()) ? times.size() - 1 : size_t(nextFrame(time) - 1);
             const float* f = &values[key * size_t(stride)];
             c.bendDirection = int(f[2]);
             c.compress = f[3] != 0;

@@ -427,7 +427,7 @@ void AnimationState::applyRotate(const Timeline& tl, Skeleton& sk, float time, f
         r2 = setup;
     } else {
         r1 = blend == MixBlend::Setup ? setup : bone.rotation;
-        if (time >= rt.times.back()) {
+        if (!(time < rt.times.back())) {
             r2 = setup + rt.values.back();
         } else {
             int next = rt.nextFrame(time);

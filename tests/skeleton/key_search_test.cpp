@@ -355,3 +355,32 @@ TEST(KeySearch, LoopTimeIsFmodsToTheBit) {
         EXPECT_TRUE(sameBits(e->getAnimationTime(), std::fmod(e->getTrackTime(), d))) << c.what;
     }
 }
+
+// A time that is no number (a NaN time scale) holds every curve's last key instead of
+// searching past the end of the keys (which read beyond them before).
+TEST(KeySearch, ANanTimeHoldsTheLastKeys) {
+    auto data = keysData(true);
+    ASSERT_TRUE(data);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Animation* moving = data->findAnimation("moving");
+    Skeleton atNan(*data), atEnd(*data);
+    for (MixBlend blend : {MixBlend::Setup, MixBlend::First, MixBlend::Replace}) {
+        atNan.setToSetupPose();
+        atEnd.setToSetupPose();
+        moving->apply(atNan, nan, 1, blend);
+        moving->apply(atEnd, 5.0f, 1, blend);
+        EXPECT_EQ(poseDifference(atNan, atEnd), "") << "blend " << int(blend);
+    }
+    // Through the state: a NaN time scale on a looping entry, mixed at half weight.
+    AnimationState st(*data);
+    st.setAnimation(0, "flat", true);
+    TrackEntry* e = st.setAnimation(1, "moving", true);
+    e->setAlpha(0.5f);
+    st.update(0.1f);
+    e->setTimeScale(nan);
+    st.update(0.1f);
+    ASSERT_TRUE(std::isnan(e->getAnimationTime()));
+    Skeleton sk(*data);
+    st.apply(sk);
+    EXPECT_NEAR(sk.bones[3].x, 35, 1e-4);  // c, keyed by nothing, untouched
+}
