@@ -379,7 +379,8 @@ bool AnimationState::firstToKey(uint64_t id) {
     }
 }
 
-void AnimationState::applyAttachment(const Timeline& tl, Skeleton& sk, float time, MixBlend blend, bool attachments) {
+[[gnu::always_inline]] inline void AnimationState::applyAttachment(const Timeline& tl, Skeleton& sk, float time, MixBlend blend,
+                                                                   bool attachments) {
     const auto& at = static_cast<const AttachmentTimeline&>(tl);
     Slot& slot = sk.slots[size_t(at.target)];
     if (!sk.bones[size_t(slot.data->bone)].active) return;
@@ -558,9 +559,12 @@ void AnimationState::apply(Skeleton& sk) {
             for (size_t i = 0; i < tls.size(); ++i) {
                 const Timeline& tl = *tls[i];
                 MixBlend tb = cur->timelineMode_[i] == kSubsequent ? blend : MixBlend::Setup;
-                if (tl.kind == TimelineKind::Rotate)
-                    applyRotate(tl, sk, time, mix, tb, cur->timelinesRotation_, i * 2, firstFrame);
-                else if (tl.kind == TimelineKind::Attachment)
+                if (tl.kind == TimelineKind::Rotate) {
+                    // At full weight a rotation is the timeline's own (its totals were just
+                    // zeroed on a first frame, so applyRotate would only pass it on).
+                    if (mix == 1) static_cast<const BoneTimeline&>(tl).BoneTimeline::apply(sk, time, 1, tb, MixDirection::In);
+                    else applyRotate(tl, sk, time, mix, tb, cur->timelinesRotation_, i * 2, firstFrame);
+                } else if (tl.kind == TimelineKind::Attachment)
                     applyAttachment(tl, sk, time, tb, true);
                 else
                     tl.apply(sk, time, mix, tb, MixDirection::In);
