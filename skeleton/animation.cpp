@@ -29,7 +29,9 @@ void setupOrder(Skeleton& sk) {
 template <size_t N>
 [[gnu::always_inline]] inline void valuesAt(const CurveTimeline& tl, float time, float* out) {
     const float* a;
-    if (!(time < tl.times.back())) {
+    if (tl.isConstant()) {
+        a = tl.values.data();
+    } else if (!(time < tl.times.back())) {
         a = &tl.values[(tl.times.size() - 1) * N];
     } else {
         const int next = tl.nextFrame(time);
@@ -86,6 +88,7 @@ float CurveTimeline::bezierPercent(uint32_t c, float percent) const {
 void CurveTimeline::prepare(bool shortcuts) {
     hint_.store(1, std::memory_order_relaxed);
     holds_.clear();
+    constant_ = false;
     const size_t n = times.size();
     ordered_ = shortcuts && n >= 2 && std::isfinite(times[0]);
     for (size_t i = 1; ordered_ && i < n; ++i) ordered_ = std::isfinite(times[i]) && times[i - 1] <= times[i];
@@ -104,6 +107,9 @@ void CurveTimeline::prepare(bool shortcuts) {
         }
         holds_[i] = holds;
     }
+    // Held segments have finite values and no -0, so == compares them bit for bit.
+    constant_ = std::all_of(holds_.begin(), holds_.end() - 1, [](uint8_t h) { return h != 0; });
+    for (size_t i = s; constant_ && i < n * s; ++i) constant_ = values[i] == values[i % s];
 }
 
 // nextFrame when the last answer was not it.
@@ -196,13 +202,18 @@ void BoneTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend, 
             }
             return;
         }
-        int next = nextFrame(time);
-        float r = values[size_t(next - 1)];
-        if (!holdsFrom(next - 1)) {
-            float p = percentAt(next, time);
-            float prev = r;
-            r = values[size_t(next)] - prev;
-            r = prev + wrap180(r) * p;
+        float r;
+        if (isConstant()) {
+            r = values[0];
+        } else {
+            int next = nextFrame(time);
+            r = values[size_t(next - 1)];
+            if (!holdsFrom(next - 1)) {
+                float p = percentAt(next, time);
+                float prev = r;
+                r = values[size_t(next)] - prev;
+                r = prev + wrap180(r) * p;
+            }
         }
         switch (blend) {
         case MixBlend::Setup: bone.rotation = d.rotation + wrap180(r) * alpha; break;

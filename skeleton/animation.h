@@ -95,6 +95,9 @@ public:
     // keys on a straight or stepped curve (a + (b - a) * p gives back a for any p in [0, 1],
     // a being finite and not -0), so the curve need not be read. Known after prepare().
     bool holdsFrom(int frame) const { return size_t(frame) < holds_.size() && holds_[size_t(frame)]; }
+    // True when every segment holds and every frame has the first frame's values: from the
+    // first frame on, the values are the first frame's whatever the time. Known after prepare().
+    bool isConstant() const { return constant_; }
     // Interpolated values at `time` (stride of them) into out; false before the first frame.
     bool sample(float time, float* out) const;
 
@@ -110,7 +113,7 @@ private:
     int searchFrame(float time) const;
     // Set by prepare(): the times are finite and never go backwards, so a frame whose
     // neighbours enclose the time is the binary search's answer.
-    bool ordered_ = false;
+    bool ordered_ = false, constant_ = false;
     std::vector<uint8_t> holds_;
     // The last answer of nextFrame, shared by everything that plays this timeline; only a
     // hint (checked before use), so a skeleton at another time merely misses it.

@@ -431,9 +431,9 @@ void AnimationState::applyRotate(const Timeline& tl, Skeleton& sk, float time, f
         if (!(time < rt.times.back())) {
             r2 = setup + rt.values.back();
         } else {
-            int next = rt.nextFrame(time);
+            const int next = rt.isConstant() ? 1 : rt.nextFrame(time);
             float prev = rt.values[size_t(next - 1)];
-            if (rt.holdsFrom(next - 1)) {
+            if (rt.isConstant() || rt.holdsFrom(next - 1)) {
                 r2 = prev + setup;  // prev + (a zero) + setup
             } else {
                 float p = rt.percentAt(next, time);

@@ -77,23 +77,28 @@ TEST(KeySearch, SegmentsHoldOnlyWhereTheCurveCannotChangeTheValue) {
         std::vector<float> values;  // two per key
         std::vector<uint32_t> curves;
         std::vector<bool> holds;    // per segment
+        bool constant;              // the first key's values at any time from it on
     } cases[] = {
-        {"equal keys, straight", {0, 1}, {3, 4, 3, 4}, {0, 0}, {true}},
-        {"one value moves", {0, 1}, {3, 4, 3, 5}, {0, 0}, {false}},
-        {"different keys, stepped", {0, 1, 2}, {3, 4, 7, 8, 7, 8}, {1, 0, 0}, {true, true}},
-        {"equal keys on a Bezier", {0, 1}, {3, 4, 3, 4}, {2, 0}, {false}},
-        {"zero", {0, 1}, {0, 0, 0, 0}, {0, 0}, {true}},
-        {"-0 (would come back as +0)", {0, 1}, {-0.0f, 1, -0.0f, 1}, {0, 0}, {false}},
-        {"-0 stepped", {0, 1}, {1, -0.0f, 2, 5}, {1, 0}, {false}},
-        {"+0 to -0", {0, 1}, {0, 1, -0.0f, 1}, {0, 0}, {true}},
-        {"infinite keys", {0, 1}, {inf, 1, inf, 1}, {0, 0}, {false}},
-        {"a NaN key", {0, 1}, {nan, 1, nan, 1}, {0, 0}, {false}},
-        {"stepped to a NaN", {0, 1}, {1, 1, nan, 1}, {1, 0}, {false}},
-        {"stepped over a difference beyond float", {0, 1}, {-3e38f, 1, 3e38f, 1}, {1, 0}, {false}},
-        {"the middle one of three", {0, 1, 2}, {1, 1, 2, 2, 2, 2}, {0, 0, 0}, {false, true}},
-        {"keys at one time", {0, 0, 1}, {1, 1, 1, 1, 1, 1}, {0, 0, 0}, {true, true}},
-        {"times going backwards: nothing taken for granted", {0, 2, 1}, {1, 1, 1, 1, 1, 1}, {0, 0, 0}, {false, false}},
-        {"an infinite time", {0, inf}, {1, 1, 1, 1}, {0, 0}, {false}},
+        {"equal keys, straight", {0, 1}, {3, 4, 3, 4}, {0, 0}, {true}, true},
+        {"one value moves", {0, 1}, {3, 4, 3, 5}, {0, 0}, {false}, false},
+        {"different keys, stepped", {0, 1, 2}, {3, 4, 7, 8, 7, 8}, {1, 0, 0}, {true, true}, false},
+        {"equal keys, stepped", {0, 1, 2}, {3, 4, 3, 4, 3, 4}, {1, 1, 0}, {true, true}, true},
+        {"equal keys, then a different last one, stepped", {0, 1, 2}, {3, 4, 3, 4, 3, 5}, {0, 1, 0}, {true, true}, false},
+        {"equal keys on a Bezier", {0, 1}, {3, 4, 3, 4}, {2, 0}, {false}, false},
+        {"zero", {0, 1}, {0, 0, 0, 0}, {0, 0}, {true}, true},
+        {"-0 (would come back as +0)", {0, 1}, {-0.0f, 1, -0.0f, 1}, {0, 0}, {false}, false},
+        {"-0 stepped", {0, 1}, {1, -0.0f, 2, 5}, {1, 0}, {false}, false},
+        {"+0 to -0", {0, 1}, {0, 1, -0.0f, 1}, {0, 0}, {true}, true},
+        {"infinite keys", {0, 1}, {inf, 1, inf, 1}, {0, 0}, {false}, false},
+        {"a NaN key", {0, 1}, {nan, 1, nan, 1}, {0, 0}, {false}, false},
+        {"stepped to a NaN", {0, 1}, {1, 1, nan, 1}, {1, 0}, {false}, false},
+        {"stepped over a difference beyond float", {0, 1}, {-3e38f, 1, 3e38f, 1}, {1, 0}, {false}, false},
+        {"the middle one of three", {0, 1, 2}, {1, 1, 2, 2, 2, 2}, {0, 0, 0}, {false, true}, false},
+        {"the first one of three", {0, 1, 2}, {1, 1, 1, 1, 2, 2}, {0, 0, 0}, {true, false}, false},
+        {"keys at one time", {0, 0, 1}, {1, 1, 1, 1, 1, 1}, {0, 0, 0}, {true, true}, true},
+        {"times going backwards: nothing taken for granted", {0, 2, 1}, {1, 1, 1, 1, 1, 1}, {0, 0, 0}, {false, false}, false},
+        {"an infinite time", {0, inf}, {1, 1, 1, 1}, {0, 0}, {false}, false},
+        {"one key", {0}, {1, 1}, {0}, {}, false},
     };
     for (auto& c : cases) {
         BoneTimeline tl(TimelineKind::Translate);
@@ -107,8 +112,10 @@ TEST(KeySearch, SegmentsHoldOnlyWhereTheCurveCannotChangeTheValue) {
         tl.prepare();
         for (size_t i = 0; i < c.holds.size(); ++i) EXPECT_EQ(tl.holdsFrom(int(i)), c.holds[i]) << c.what << ", segment " << i;
         EXPECT_FALSE(tl.holdsFrom(int(c.times.size()) - 1)) << c.what << ": nothing after the last key";
+        EXPECT_EQ(tl.isConstant(), c.constant) << c.what;
         tl.prepare(false);
         for (size_t i = 0; i < c.holds.size(); ++i) EXPECT_FALSE(tl.holdsFrom(int(i))) << c.what << " without shortcuts";
+        EXPECT_FALSE(tl.isConstant()) << c.what << " without shortcuts";
     }
 }
 
