@@ -53,6 +53,12 @@ TEST(KeySearch, NextFrameIsTheBinarySearchsAnswer) {
         fillKeys(tl, c.times);
         for (float t : c.asked) EXPECT_EQ(tl.nextFrame(t), plainNextFrame(tl, t)) << c.what << " at " << t;
     }
+    // A timeline never prepared (built by hand) searches every time.
+    BoneTimeline bare(TimelineKind::Translate);
+    bare.times = {0, 1, 0.5f, 2};
+    bare.values.assign(8, 0);
+    bare.curves.assign(4, 0);
+    for (float t : {0.4f, 0.6f, 1.5f, 0.6f, 0.4f}) EXPECT_EQ(bare.nextFrame(t), plainNextFrame(bare, t)) << "unprepared at " << t;
 }
 
 // One timeline in two skeletons' animations at different times: whatever the other asked last,
