@@ -548,17 +548,22 @@ void AnimationState::apply(Skeleton& sk) {
         if (cur->mixingFrom_) mix *= applyMixingFrom(cur, sk, blend);
         const float time = cur->getAnimationTime();
         const auto& tls = cur->animation_->getTimelines();
+        // Timelines pose only the skeleton, so these lists stay where they are while they run.
+        const std::unique_ptr<Timeline>* tl0 = tls.data();
+        const size_t count = tls.size();
         if ((ti == 0 && mix == 1) || blend == MixBlend::Add) {
-            for (auto& tl : tls) {
-                if (tl->kind == TimelineKind::Attachment) applyAttachment(*tl, sk, time, blend, true);
-                else tl->apply(sk, time, mix, blend, MixDirection::In);
+            for (size_t i = 0; i < count; ++i) {
+                const Timeline& tl = *tl0[i];
+                if (tl.kind == TimelineKind::Attachment) applyAttachment(tl, sk, time, blend, true);
+                else tl.apply(sk, time, mix, blend, MixDirection::In);
             }
         } else {
             const bool firstFrame = cur->timelinesRotation_.empty();
-            if (firstFrame) cur->timelinesRotation_.assign(tls.size() * 2, 0);
-            for (size_t i = 0; i < tls.size(); ++i) {
-                const Timeline& tl = *tls[i];
-                MixBlend tb = cur->timelineMode_[i] == kSubsequent ? blend : MixBlend::Setup;
+            if (firstFrame) cur->timelinesRotation_.assign(count * 2, 0);
+            const uint8_t* modes = cur->timelineMode_.data();
+            for (size_t i = 0; i < count; ++i) {
+                const Timeline& tl = *tl0[i];
+                MixBlend tb = modes[i] == kSubsequent ? blend : MixBlend::Setup;
                 if (tl.kind == TimelineKind::Rotate) {
                     // At full weight a rotation is the timeline's own (its totals were just
                     // zeroed on a first frame, so applyRotate would only pass it on).
