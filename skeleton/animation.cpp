@@ -134,11 +134,9 @@ int CurveTimeline::searchFrame(float time) const {
 
 bool CurveTimeline::sample(float time, float* out) const {
     if (times.empty() || time < times[0]) return false;
-    switch (stride) {
-    case 1: valuesAt<1>(*this, time, out); return true;
+    switch (stride) {  // the common ones unrolled; path and IK keys take the loop below
     case 2: valuesAt<2>(*this, time, out); return true;
     case 4: valuesAt<4>(*this, time, out); return true;
-    case 5: valuesAt<5>(*this, time, out); return true;
     case 7: valuesAt<7>(*this, time, out); return true;
     default: break;
     }

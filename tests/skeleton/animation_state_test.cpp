@@ -102,6 +102,7 @@ TEST(AnimationState, TracksAndQueues) {
         {"set 0 a; add 0 nothing 0", "a>-@0.000", "-"},                     // nothing queued
         {"set -1 a; set 64 a; add 99 a 0", "-", "-"},
         {"set 0 a; clear 5; clear -1", "a>-@0.000", "-"},                  // tracks never made
+        {"set 0 a; update 0.5; update -1; update 0.25", "a>-@0.750", "-"},  // a negative step is none
     };
     auto data = tracksData();
     for (auto& c : cases) {
