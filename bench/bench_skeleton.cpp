@@ -1,8 +1,9 @@
 // links: wardlebee_skeleton_core
 // The skeleton runtime's speed: reading skeleton JSON, posing a frame, refilling a long track
-// queue, and parsing the placeholder pack's seven skeletons. With WARDLEBEE_SPINE_GOLDENS set
-// (the folder of public example exports the conformance test uses) also reading two of those
-// exports and a frame of each with its constraints.
+// queue, parsing the placeholder pack's seven skeletons, and the headless apply path of an idle
+// panda. With WARDLEBEE_SPINE_GOLDENS set (the folder of public example exports the
+// conformance test uses) also reading two of those exports and a frame of each with its
+// constraints.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -137,6 +138,58 @@ void BM_ParsePlaceholderPack(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ParsePlaceholderPack)->Unit(benchmark::kMillisecond);
+
+// The hub's idle panda, headless: a queue of 2,001 short expressions on the placeholder front
+// panda, advanced and posed a frame at a time with no world transform (nothing draws). Entries
+// hand over every second and a half, so the key searches wrap and restart as they do in play.
+void BM_ApplyIdleQueue(benchmark::State& state) {
+    Quiet q;
+    namespace fs = std::filesystem;
+    fs::path assets = fs::path(__FILE__).parent_path().parent_path() / "assets";
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    std::string json = slurp(assets / "Panda_Front.json"), atlasText = slurp(assets / "Panda_Front.atlas");
+    if (json.empty() || atlasText.empty()) {
+        state.SkipWithError("the placeholder pack is not generated yet");
+        return;
+    }
+    std::shared_ptr<const skel::Atlas> atlas(skel::Atlas::parse(atlasText));
+    skel::SkeletonJson reader(atlas);
+    std::shared_ptr<skel::SkeletonData> data(reader.readSkeletonData(json));
+    const char* names[8] = {"Right", "Idle_EB", "Left", "Right", "Idle", "Idle", "Idle", "Idle"};
+    if (!data || !data->findAnimation("Idle")) {
+        state.SkipWithError("Panda_Front did not load");
+        return;
+    }
+    skel::Skeleton sk(*data);
+    skel::AnimationState st(*data);
+    uint32_t r = 1;
+    auto refill = [&] {
+        st.clearTracks();
+        for (int i = 0; i < 2001; ++i) {
+            r = r * 1664525u + 1013904223u;
+            st.addAnimation(0, names[(r >> 16) & 7u], false, 0);
+        }
+    };
+    refill();
+    int frames = 0;
+    for (auto _ : state) {
+        st.update(1 / 60.0f);
+        st.apply(sk);
+        benchmark::DoNotOptimize(sk.bones.back().rotation);
+        if (++frames == 60 * 60) {  // a minute in: a fresh queue, as the hub does
+            state.PauseTiming();
+            refill();
+            frames = 0;
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_ApplyIdleQueue)->Unit(benchmark::kNanosecond);
 
 std::string slurpFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -23,6 +23,29 @@ void setupOrder(Skeleton& sk) {
     for (size_t i = 0; i < sk.drawOrder.size(); ++i) sk.drawOrder[i] = static_cast<int>(i);
 }
 
+// CurveTimeline::sample for a timeline of N values a frame, at a time at or after its first
+// frame; N known here lets the copy and the interpolation unroll. Here and below a time that
+// is no number (a NaN time scale) holds the last key rather than searching past the end.
+template <size_t N>
+[[gnu::always_inline]] inline void valuesAt(const CurveTimeline& tl, float time, float* out) {
+    const float* a;
+    if (tl.isConstant()) {
+        a = tl.values.data();
+    } else if (!(time < tl.times.back())) {
+        a = &tl.values[(tl.times.size() - 1) * N];
+    } else {
+        const int next = tl.nextFrame(time);
+        a = &tl.values[size_t(next - 1) * N];
+        if (!tl.holdsFrom(next - 1)) {
+            const float* b = a + N;
+            const float p = tl.percentAt(next, time);
+            for (size_t i = 0; i < N; ++i) out[i] = a[i] + (b[i] - a[i]) * p;
+            return;
+        }
+    }
+    for (size_t i = 0; i < N; ++i) out[i] = a[i];
+}
+
 }  // namespace
 
 // --- curves ------------------------------------------------------------------------------
@@ -47,11 +70,7 @@ void CurveTimeline::setBezier(int frame, float cx1, float cy1, float cx2, float 
     }
 }
 
-float CurveTimeline::curvePercent(int frame, float percent) const {
-    percent = clamp01(percent);
-    uint32_t c = curves[size_t(frame)];
-    if (c == 0) return percent;
-    if (c == 1) return 0;
+float CurveTimeline::bezierPercent(uint32_t c, float percent) const {
     const float* s = &bezier[c - 2];
     float x = 0;
     for (int i = 0; i < kBezierPoints; ++i) {
@@ -66,28 +85,76 @@ float CurveTimeline::curvePercent(int frame, float percent) const {
     return y + (1 - y) * (percent - x) / (1 - x);
 }
 
-int CurveTimeline::nextFrame(float time) const {
-    auto it = std::upper_bound(times.begin() + 1, times.end(), time);
-    return static_cast<int>(it - times.begin());
+void CurveTimeline::prepare(bool shortcuts) {
+    hint_.store(1, std::memory_order_relaxed);
+    holds_.clear();
+    constant_ = false;
+    const size_t n = times.size();
+    ordered_ = shortcuts && n >= 2 && std::isfinite(times[0]);
+    for (size_t i = 1; ordered_ && i < n; ++i) ordered_ = std::isfinite(times[i]) && times[i - 1] <= times[i];
+    const size_t s = size_t(stride);
+    if (!ordered_ || s == 0 || values.size() < n * s || curves.size() < n) return;
+    holds_.assign(n, 0);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const uint32_t c = curves[i];
+        bool holds = c <= 1;
+        for (size_t k = 0; holds && k < s; ++k) {
+            float a = values[i * s + k], b = values[(i + 1) * s + k], d = b - a;
+            // Stepped: (b - a) * 0 is a zero; straight: b - a is one. Adding a zero to a
+            // finite a gives a back, unless a is -0 (which would come back as +0).
+            holds = std::isfinite(a) && std::isfinite(b) && std::isfinite(d) && !(a == 0 && std::signbit(a)) &&
+                    (c == 1 || d == 0);
+        }
+        holds_[i] = holds;
+    }
+    // Held segments have finite values and no -0, so == compares them bit for bit.
+    constant_ = std::all_of(holds_.begin(), holds_.end() - 1, [](uint8_t h) { return h != 0; });
+    for (size_t i = s; constant_ && i < n * s; ++i) constant_ = values[i] == values[i % s];
 }
 
-float CurveTimeline::percentAt(int next, float time) const {
-    float frameTime = times[size_t(next)];
-    return curvePercent(next - 1, 1 - (time - frameTime) / (times[size_t(next - 1)] - frameTime));
+// nextFrame when the last answer was not it.
+int CurveTimeline::searchFrame(float time) const {
+    const size_t n = times.size();
+    if (ordered_) {
+        const size_t h = size_t(hint_.load(std::memory_order_relaxed));
+        if (h + 1 < n && times[h] <= time && time < times[h + 1]) {  // on to the next frame
+            hint_.store(int(h + 1), std::memory_order_relaxed);
+            return int(h + 1);
+        }
+        if (time < times[1]) {  // back to the start (a loop wrapped): the search gives 1 too
+            hint_.store(1, std::memory_order_relaxed);
+            return 1;
+        }
+    }
+    auto it = std::upper_bound(times.begin() + 1, times.end(), time);
+    const int next = static_cast<int>(it - times.begin());
+    if (ordered_ && size_t(next) < n) hint_.store(next, std::memory_order_relaxed);
+    return next;
 }
 
 bool CurveTimeline::sample(float time, float* out) const {
     if (times.empty() || time < times[0]) return false;
-    if (time >= times.back()) {
-        const float* a = &values[(times.size() - 1) * size_t(stride)];
-        std::copy(a, a + stride, out);
-        return true;
+    switch (stride) {  // the common ones unrolled; path and IK keys take the loop below
+    case 2: valuesAt<2>(*this, time, out); return true;
+    case 4: valuesAt<4>(*this, time, out); return true;
+    case 7: valuesAt<7>(*this, time, out); return true;
+    default: break;
     }
-    int next = nextFrame(time);
-    const float* a = &values[size_t(next - 1) * size_t(stride)];
-    const float* b = a + stride;
-    float p = percentAt(next, time);
-    for (int i = 0; i < stride; ++i) out[i] = a[i] + (b[i] - a[i]) * p;
+    const size_t s = size_t(stride);
+    const float* a;
+    if (!(time < times.back())) {
+        a = &values[(times.size() - 1) * s];
+    } else {
+        int next = nextFrame(time);
+        a = &values[size_t(next - 1) * s];
+        if (!holdsFrom(next - 1)) {
+            const float* b = a + s;
+            float p = percentAt(next, time);
+            for (size_t i = 0; i < s; ++i) out[i] = a[i] + (b[i] - a[i]) * p;
+            return true;
+        }
+    }
+    std::copy(a, a + s, out);
     return true;
 }
 
@@ -120,7 +187,7 @@ void BoneTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend, 
         return;
     }
     if (kind == TimelineKind::Rotate) {
-        if (time >= times.back()) {  // after the last key the value is not wrapped for setup
+        if (!(time < times.back())) {  // after the last key the value is not wrapped for setup
             float r = values.back();
             switch (blend) {
             case MixBlend::Setup: bone.rotation = d.rotation + r * alpha; break;
@@ -133,11 +200,19 @@ void BoneTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend, 
             }
             return;
         }
-        int next = nextFrame(time);
-        float prev = values[size_t(next - 1)];
-        float p = percentAt(next, time);
-        float r = values[size_t(next)] - prev;
-        r = prev + wrap180(r) * p;
+        float r;
+        if (isConstant()) {
+            r = values[0];
+        } else {
+            int next = nextFrame(time);
+            r = values[size_t(next - 1)];
+            if (!holdsFrom(next - 1)) {
+                float p = percentAt(next, time);
+                float prev = r;
+                r = values[size_t(next)] - prev;
+                r = prev + wrap180(r) * p;
+            }
+        }
         switch (blend) {
         case MixBlend::Setup: bone.rotation = d.rotation + wrap180(r) * alpha; break;
         case MixBlend::First:
@@ -147,7 +222,7 @@ void BoneTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend, 
         return;
     }
     float v[2];
-    sample(time, v);
+    valuesAt<2>(*this, time, v);  // at or after the first frame here
     float x = v[0], y = v[1];
     if (kind == TimelineKind::Scale) {
         x *= d.scaleX;
@@ -239,7 +314,12 @@ void ColorTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend,
     const SlotData& d = *slot.data;
     const bool two = stride == 7;
     float v[7];
-    if (!sample(time, v)) {
+    const bool keyed = !times.empty() && !(time < times[0]);
+    if (keyed) {
+        if (two) valuesAt<7>(*this, time, v);
+        else valuesAt<4>(*this, time, v);
+    }
+    if (!keyed) {
         if (blend == MixBlend::Setup) {
             slot.color = d.color;
             if (two) slot.darkColor = d.darkColor;
@@ -305,7 +385,7 @@ void DeformTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend
     const float* a;
     const float* b = nullptr;
     float p = 0;
-    if (time >= times.back()) {
+    if (!(time < times.back())) {
         a = frameVertices.back().data();
     } else {
         int next = nextFrame(time);
@@ -343,12 +423,6 @@ void DeformTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend
         }
         break;
     }
-}
-
-int AttachmentTimeline::keyAt(float time) const {
-    if (times.empty() || time < times[0]) return -1;
-    if (time >= times.back()) return int(times.size()) - 1;
-    return int(std::upper_bound(times.begin(), times.end(), time) - times.begin()) - 1;
 }
 
 void AttachmentTimeline::apply(Skeleton& sk, float time, float, MixBlend blend, MixDirection direction) const {
@@ -412,7 +486,7 @@ void ConstraintTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend b
             c.stretch = d.stretch;
         } else if (direction == MixDirection::In) {
             // The flags of the key at or before the time, not interpolated.
-            size_t key = time >= times.back() ? times.size() - 1 : size_t(nextFrame(time) - 1);
+            size_t key = !(time < times.back()) ? times.size() - 1 : size_t(nextFrame(time) - 1);
             const float* f = &values[key * size_t(stride)];
             c.bendDirection = int(f[2]);
             c.compress = f[3] != 0;
@@ -449,7 +523,10 @@ void ConstraintTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend b
 
 Animation::Animation(std::string n, std::vector<std::unique_ptr<Timeline>> tls, float dur)
     : name_(std::move(n)), timelines_(std::move(tls)), duration_(dur) {
-    for (auto& t : timelines_) keyed_.push_back(t->propertyId);
+    for (auto& t : timelines_) {
+        t->prepare();
+        keyed_.push_back(t->propertyId);
+    }
     std::sort(keyed_.begin(), keyed_.end());
     keyed_.erase(std::unique(keyed_.begin(), keyed_.end()), keyed_.end());
 }

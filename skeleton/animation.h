@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,6 +45,10 @@ public:
     // Poses the property at `time` (seconds into the animation).
     virtual void apply(Skeleton& sk, float time, float alpha, MixBlend blend, MixDirection direction) const = 0;
     virtual float duration() const = 0;
+    // Works out, once the keys are filled in, what posing may take for granted frame after
+    // frame (the Animation's constructor calls it). Keys changed later need another call.
+    // Without shortcuts every frame takes the plain search and curve (to compare against).
+    virtual void prepare(bool /*shortcuts*/ = true) {}
 
     TimelineKind kind;
     int target = -1;           // bone, slot or constraint index
@@ -55,6 +60,7 @@ class CurveTimeline : public Timeline {
 public:
     CurveTimeline(TimelineKind k, int valuesPerFrame) : Timeline(k), stride(valuesPerFrame) {}
     float duration() const override { return times.empty() ? 0 : times.back(); }
+    void prepare(bool shortcuts = true) override;
 
     void setLinear(int frame) { curves[size_t(frame)] = 0; }
     void setStepped(int frame) { curves[size_t(frame)] = 1; }
@@ -63,13 +69,35 @@ public:
     // segments, as the editor samples it, and read back piecewise linearly.
     void setBezier(int frame, float cx1, float cy1, float cx2, float cy2);
     // Fraction of the change from `frame` to `frame + 1` at fraction `x` of the time between.
-    float curvePercent(int frame, float x) const;
+    float curvePercent(int frame, float x) const {
+        x = x < 0 ? 0 : x > 1 ? 1 : x;
+        uint32_t c = curves[size_t(frame)];
+        if (c == 0) return x;
+        if (c == 1) return 0;
+        return bezierPercent(c, x);
+    }
 
     // Index of the first frame later than `time` (time at or after the first frame, before
-    // the last).
-    int nextFrame(float time) const;
+    // the last): std::upper_bound over frames 1 to the end. Poses move forward a little each
+    // frame, so the last answer (or the frame after it) is tried first; it is taken only when
+    // the keys around it prove it is the one the search would find.
+    int nextFrame(float time) const {
+        const size_t h = size_t(hint_.load(std::memory_order_relaxed));
+        if (ordered_ && h < times.size() && times[h - 1] <= time && time < times[h]) return int(h);
+        return searchFrame(time);
+    }
     // The curve's fraction at `time` between frame next - 1 and frame next.
-    float percentAt(int next, float time) const;
+    float percentAt(int next, float time) const {
+        float frameTime = times[size_t(next)];
+        return curvePercent(next - 1, 1 - (time - frameTime) / (times[size_t(next - 1)] - frameTime));
+    }
+    // True when every value from `frame` up to the next frame is exactly frame's own: equal
+    // keys on a straight or stepped curve (a + (b - a) * p gives back a for any p in [0, 1],
+    // a being finite and not -0), so the curve need not be read. Known after prepare().
+    bool holdsFrom(int frame) const { return size_t(frame) < holds_.size() && holds_[size_t(frame)]; }
+    // True when every segment holds and every frame has the first frame's values: from the
+    // first frame on, the values are the first frame's whatever the time. Known after prepare().
+    bool isConstant() const { return constant_; }
     // Interpolated values at `time` (stride of them) into out; false before the first frame.
     bool sample(float time, float* out) const;
 
@@ -79,6 +107,17 @@ public:
     std::vector<uint32_t> curves;   // per frame: 0 linear, 1 stepped, else 2 + index into bezier
     std::vector<float> bezier;      // kBezierPoints (x, y) pairs per curved frame
     static constexpr int kBezierPoints = 9;
+
+private:
+    float bezierPercent(uint32_t curve, float x) const;
+    int searchFrame(float time) const;
+    // Set by prepare(): the times are finite and never go backwards, so a frame whose
+    // neighbours enclose the time is the binary search's answer.
+    bool ordered_ = false, constant_ = false;
+    std::vector<uint8_t> holds_;
+    // The last answer of nextFrame, shared by everything that plays this timeline; only a
+    // hint (checked before use), so a skeleton at another time merely misses it.
+    mutable std::atomic<int> hint_{1};
 };
 
 class BoneTimeline : public CurveTimeline {
@@ -116,7 +155,11 @@ public:
     void apply(Skeleton& sk, float time, float alpha, MixBlend blend, MixDirection direction) const override;
     float duration() const override { return times.empty() ? 0 : times.back(); }
     // The key in force at `time`: -1 before the first.
-    int keyAt(float time) const;
+    int keyAt(float time) const {
+        if (times.empty() || time < times[0]) return -1;
+        if (time >= times.back()) return int(times.size()) - 1;
+        return int(std::upper_bound(times.begin(), times.end(), time) - times.begin()) - 1;
+    }
     std::vector<float> times;
     std::vector<std::string> names;  // empty: no attachment
 };

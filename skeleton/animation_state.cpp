@@ -42,7 +42,11 @@ void TrackEntry::reset() {
 
 float TrackEntry::getAnimationTime() const {
     float d = animation_ ? animation_->getDuration() : 0;
-    if (loop_) return d == 0 ? 0 : std::fmod(trackTime_, d);
+    if (loop_) {
+        if (d == 0) return 0;
+        if (trackTime_ >= 0 && trackTime_ < d) return trackTime_;  // what fmod gives, without the call
+        return std::fmod(trackTime_, d);
+    }
     return std::min(trackTime_, d);
 }
 
@@ -73,7 +77,12 @@ TrackEntry* AnimationState::newEntry(int track, const Animation* a, bool loop, T
         freeHead_ = e->next_;
         e->reset();
     } else {
-        e = &storage_.emplace_back();
+        if (blockUsed_ == blockSize_) {
+            blockSize_ = blockSize_ == 0 ? 8 : std::min<size_t>(blockSize_ * 2, 512);
+            blocks_.emplace_back(new TrackEntry[blockSize_]);
+            blockUsed_ = 0;
+        }
+        e = &blocks_.back()[blockUsed_++];
     }
     e->animation_ = a;
     e->track_ = track;
@@ -309,7 +318,12 @@ void AnimationState::update(float dt) {
 
 void AnimationState::computeModes() {
     animationsChanged_ = false;
-    propertyIds_.clear();
+    size_t timelines = 0;
+    for (Track& t : tracks_)
+        for (TrackEntry* e = t.current; e; e = e->mixingFrom_) timelines += e->animation_->getTimelines().size();
+    size_t size = 16;
+    while (size < timelines * 2) size *= 2;
+    propertyIds_.assign(size, kNoProperty);
     for (Track& t : tracks_) {
         TrackEntry* e = t.current;
         if (!e) continue;
@@ -332,7 +346,7 @@ void AnimationState::computeHold(TrackEntry* e) {
     for (size_t i = 0; i < tls.size(); ++i) {
         const Timeline& tl = *tls[i];
         uint64_t id = tl.propertyId;
-        if (!propertyIds_.insert(id).second) {
+        if (!firstToKey(id)) {
             e->timelineMode_[i] = kSubsequent;
             continue;
         }
@@ -353,24 +367,39 @@ void AnimationState::computeHold(TrackEntry* e) {
     }
 }
 
-void AnimationState::applyAttachment(const Timeline& tl, Skeleton& sk, float time, MixBlend blend, bool attachments) {
+bool AnimationState::firstToKey(uint64_t id) {
+    const size_t mask = propertyIds_.size() - 1;
+    const uint64_t h = (id ^ id >> 32 ^ id >> 56) * 0x9E3779B97F4A7C15u;  // kind, target and attachment mixed
+    for (size_t i = size_t(h >> 40) & mask;; i = (i + 1) & mask) {
+        if (propertyIds_[i] == id) return false;
+        if (propertyIds_[i] == kNoProperty) {
+            propertyIds_[i] = id;
+            return true;
+        }
+    }
+}
+
+[[gnu::always_inline]] inline void AnimationState::applyAttachment(const Timeline& tl, Skeleton& sk, float time, MixBlend blend,
+                                                                   bool attachments) {
     const auto& at = static_cast<const AttachmentTimeline&>(tl);
     Slot& slot = sk.slots[size_t(at.target)];
     if (!sk.bones[size_t(slot.data->bone)].active) return;
-    auto set = [&](const std::string& name) {
-        if (!name.empty() && (slot.lookedUpName != &name || slot.lookedUpSkin != sk.getSkin())) {
-            slot.lookedUp = sk.getAttachment(at.target, name);
-            slot.lookedUpName = &name;  // names live in the skeleton data, as long as the slot
-            slot.lookedUpSkin = sk.getSkin();
+    const int key = at.keyAt(time);
+    const std::string* name = key >= 0                                               ? &at.names[size_t(key)]
+                              : blend == MixBlend::Setup || blend == MixBlend::First ? &slot.data->attachmentName
+                                                                                     : nullptr;
+    if (name) {
+        if (name->empty()) {
+            slot.setAttachment(nullptr);
+        } else {
+            if (slot.lookedUpName != name || slot.lookedUpSkin != sk.getSkin()) {
+                slot.lookedUp = sk.getAttachment(at.target, *name);
+                slot.lookedUpName = name;  // names live in the skeleton data, as long as the slot
+                slot.lookedUpSkin = sk.getSkin();
+            }
+            slot.setAttachment(slot.lookedUp);
         }
-        slot.setAttachment(name.empty() ? nullptr : slot.lookedUp);
         if (attachments) slot.attachmentState = unkeyedState_ + kCurrent;
-    };
-    int key = at.keyAt(time);
-    if (key < 0) {
-        if (blend == MixBlend::Setup || blend == MixBlend::First) set(slot.data->attachmentName);
-    } else {
-        set(at.names[size_t(key)]);
     }
     if (slot.attachmentState <= unkeyedState_) slot.attachmentState = unkeyedState_ + kSetup;
 }
@@ -380,11 +409,11 @@ void AnimationState::applyAttachment(const Timeline& tl, Skeleton& sk, float tim
 void AnimationState::applyRotate(const Timeline& tl, Skeleton& sk, float time, float alpha, MixBlend blend,
                                  std::vector<float>& rotations, size_t i, bool firstFrame) {
     if (firstFrame) rotations[i] = 0;
+    const auto& rt = static_cast<const BoneTimeline&>(tl);
     if (alpha == 1) {
-        tl.apply(sk, time, 1, blend, MixDirection::In);
+        rt.BoneTimeline::apply(sk, time, 1, blend, MixDirection::In);
         return;
     }
-    const auto& rt = static_cast<const BoneTimeline&>(tl);
     Bone& bone = sk.bones[size_t(rt.target)];
     if (!bone.active) return;
     const float setup = bone.data->rotation;
@@ -399,15 +428,19 @@ void AnimationState::applyRotate(const Timeline& tl, Skeleton& sk, float time, f
         r2 = setup;
     } else {
         r1 = blend == MixBlend::Setup ? setup : bone.rotation;
-        if (time >= rt.times.back()) {
+        if (!(time < rt.times.back())) {
             r2 = setup + rt.values.back();
         } else {
-            int next = rt.nextFrame(time);
+            const int next = rt.isConstant() ? 1 : rt.nextFrame(time);
             float prev = rt.values[size_t(next - 1)];
-            float p = rt.percentAt(next, time);
-            r2 = rt.values[size_t(next)] - prev;
-            r2 = wrap180(r2);
-            r2 = prev + r2 * p + setup;
+            if (rt.isConstant() || rt.holdsFrom(next - 1)) {
+                r2 = prev + setup;  // prev + (a zero) + setup
+            } else {
+                float p = rt.percentAt(next, time);
+                r2 = rt.values[size_t(next)] - prev;
+                r2 = wrap180(r2);
+                r2 = prev + r2 * p + setup;
+            }
             r2 = wrap180(r2);
         }
     }
@@ -515,20 +548,28 @@ void AnimationState::apply(Skeleton& sk) {
         if (cur->mixingFrom_) mix *= applyMixingFrom(cur, sk, blend);
         const float time = cur->getAnimationTime();
         const auto& tls = cur->animation_->getTimelines();
+        // Timelines pose only the skeleton, so these lists stay where they are while they run.
+        const std::unique_ptr<Timeline>* tl0 = tls.data();
+        const size_t count = tls.size();
         if ((ti == 0 && mix == 1) || blend == MixBlend::Add) {
-            for (auto& tl : tls) {
-                if (tl->kind == TimelineKind::Attachment) applyAttachment(*tl, sk, time, blend, true);
-                else tl->apply(sk, time, mix, blend, MixDirection::In);
+            for (size_t i = 0; i < count; ++i) {
+                const Timeline& tl = *tl0[i];
+                if (tl.kind == TimelineKind::Attachment) applyAttachment(tl, sk, time, blend, true);
+                else tl.apply(sk, time, mix, blend, MixDirection::In);
             }
         } else {
             const bool firstFrame = cur->timelinesRotation_.empty();
-            if (firstFrame) cur->timelinesRotation_.assign(tls.size() * 2, 0);
-            for (size_t i = 0; i < tls.size(); ++i) {
-                const Timeline& tl = *tls[i];
-                MixBlend tb = cur->timelineMode_[i] == kSubsequent ? blend : MixBlend::Setup;
-                if (tl.kind == TimelineKind::Rotate)
-                    applyRotate(tl, sk, time, mix, tb, cur->timelinesRotation_, i * 2, firstFrame);
-                else if (tl.kind == TimelineKind::Attachment)
+            if (firstFrame) cur->timelinesRotation_.assign(count * 2, 0);
+            const uint8_t* modes = cur->timelineMode_.data();
+            for (size_t i = 0; i < count; ++i) {
+                const Timeline& tl = *tl0[i];
+                MixBlend tb = modes[i] == kSubsequent ? blend : MixBlend::Setup;
+                if (tl.kind == TimelineKind::Rotate) {
+                    // At full weight a rotation is the timeline's own (its totals were just
+                    // zeroed on a first frame, so applyRotate would only pass it on).
+                    if (mix == 1) static_cast<const BoneTimeline&>(tl).BoneTimeline::apply(sk, time, 1, tb, MixDirection::In);
+                    else applyRotate(tl, sk, time, mix, tb, cur->timelinesRotation_, i * 2, firstFrame);
+                } else if (tl.kind == TimelineKind::Attachment)
                     applyAttachment(tl, sk, time, tb, true);
                 else
                     tl.apply(sk, time, mix, tb, MixDirection::In);

@@ -17,11 +17,10 @@
 // draw-order keys switch on the first frame of the mix. Clearing a track leaves the pose.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
-#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,7 +153,10 @@ private:
 
     const SkeletonData& data_;
     std::vector<Track> tracks_;
-    std::deque<TrackEntry> storage_;
+    // Entries live in blocks that only grow (a hub queue of thousands takes a dozen blocks,
+    // not an allocation every few entries); addresses never move.
+    std::vector<std::unique_ptr<TrackEntry[]>> blocks_;
+    size_t blockSize_ = 0, blockUsed_ = 0;
     TrackEntry* freeHead_ = nullptr;  // free entries, linked through next_
     std::vector<std::pair<int, const Animation*>> started_;
     AnimationStateData mixData_;
@@ -163,7 +165,11 @@ private:
     std::set<std::string> reportedMissing_;
     bool animationsChanged_ = false;
     int unkeyedState_ = 0;
-    std::unordered_set<uint64_t> propertyIds_;
+    // The property ids keyed so far while computing modes: open addressing over a power-of-two
+    // table, kept between calls; kNoProperty marks a free place (no id has every bit set).
+    static constexpr uint64_t kNoProperty = ~uint64_t(0);
+    bool firstToKey(uint64_t id);
+    std::vector<uint64_t> propertyIds_;
 };
 
 }  // namespace skel

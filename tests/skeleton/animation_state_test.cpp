@@ -101,6 +101,8 @@ TEST(AnimationState, TracksAndQueues) {
         {"set 0 nothing", "-", "-"},
         {"set 0 a; add 0 nothing 0", "a>-@0.000", "-"},                     // nothing queued
         {"set -1 a; set 64 a; add 99 a 0", "-", "-"},
+        {"set 0 a; clear 5; clear -1", "a>-@0.000", "-"},                  // tracks never made
+        {"set 0 a; update 0.5; update -1; update 0.25", "a>-@0.750", "-"},  // a negative step is none
     };
     auto data = tracksData();
     for (auto& c : cases) {
@@ -111,6 +113,11 @@ TEST(AnimationState, TracksAndQueues) {
         EXPECT_EQ(describe(st, 1), c.track1) << c.script;
         if (std::string(c.script).find("nothing") != std::string::npos) {
             EXPECT_TRUE(log.contains("Animation not found: nothing")) << c.script;
+        }
+        if (std::string(c.script).find("set 64") != std::string::npos) {
+            EXPECT_TRUE(log.contains("setAnimation: track -1 is out of range (0 to 63)")) << c.script;
+            EXPECT_TRUE(log.contains("setAnimation: track 64 is out of range (0 to 63)")) << c.script;
+            EXPECT_TRUE(log.contains("addAnimation: track 99 is out of range (0 to 63)")) << c.script;
         }
     }
 }

@@ -268,6 +268,44 @@ TEST_F(Mixing, AttachmentsAndDrawOrderSwitchAtTheirThreshold) {
     }
 }
 
+// IK keys' bend, compress and stretch are not blended: the key's while mixing in, the setup's
+// before the first key (setup and first blends) and mixing out from setup; otherwise left as
+// they are. Each row starts from flags that are neither (bend 1, no compress, stretch).
+TEST(Constraints, IkKeyFlagsByTimeBlendAndDirection) {
+    SkeletonJson reader(nullptr);
+    std::shared_ptr<SkeletonData> data(reader.readSkeletonData(R"({
+     "bones": [{"name": "root"}, {"name": "a", "parent": "root", "length": 10}, {"name": "b", "parent": "a", "x": 10},
+               {"name": "t", "parent": "root", "x": 12, "y": 5}],
+     "ik": [{"name": "k", "bones": ["a", "b"], "target": "t"}],
+     "animations": {"m": {"ik": {"k": [{"time": 0.5, "mix": 1, "bendPositive": false, "compress": true, "stretch": true},
+                                      {"time": 1, "mix": 0.5, "bendPositive": false, "compress": true, "stretch": true}]}}}
+    })", "ik.json"));
+    ASSERT_TRUE(data) << reader.getError();
+    const Animation* m = data->findAnimation("m");
+    ASSERT_TRUE(m);
+    enum Flags { kData, kKey, kLeft };
+    struct Case { float time; MixBlend blend; MixDirection dir; Flags want; } cases[] = {
+        {0.25f, MixBlend::Setup, MixDirection::In, kData},   {0.25f, MixBlend::First, MixDirection::In, kData},
+        {0.25f, MixBlend::Replace, MixDirection::In, kLeft}, {0.25f, MixBlend::Setup, MixDirection::Out, kData},
+        {0.75f, MixBlend::Setup, MixDirection::In, kKey},    {0.75f, MixBlend::Replace, MixDirection::In, kKey},
+        {2.0f, MixBlend::First, MixDirection::In, kKey},     {0.75f, MixBlend::Setup, MixDirection::Out, kData},
+        {0.75f, MixBlend::First, MixDirection::Out, kLeft},  {2.0f, MixBlend::Replace, MixDirection::Out, kLeft},
+    };
+    for (const auto& c : cases) {
+        Skeleton sk(*data);
+        IkConstraint& k = sk.ikConstraints[0];
+        k.bendDirection = 1;
+        k.compress = false;
+        k.stretch = true;
+        m->apply(sk, c.time, 0.5f, c.blend, c.dir);
+        const int bend = c.want == kKey ? -1 : 1;
+        const bool compress = c.want == kKey, stretch = c.want != kData;
+        EXPECT_EQ(k.bendDirection, bend) << c.time << " blend " << int(c.blend) << " dir " << int(c.dir);
+        EXPECT_EQ(k.compress, compress) << c.time << " blend " << int(c.blend) << " dir " << int(c.dir);
+        EXPECT_EQ(k.stretch, stretch) << c.time << " blend " << int(c.blend) << " dir " << int(c.dir);
+    }
+}
+
 // Bones and constraints flagged "skin" take part only while a skin that lists them is set (a
 // bone listed brings its parents); their keys do nothing meanwhile.
 TEST(Constraints, SkinRequiredBonesAndConstraintsFollowTheSkin) {

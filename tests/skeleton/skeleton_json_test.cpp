@@ -190,6 +190,33 @@ TEST_P(Fixture, PosesEveryTimelineKindAtKnownTimes) {
     EXPECT_EQ(sk.drawOrder, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+// Before the first attachment key (head2 at 0.5) and draw-order key, or mixing out: the setup
+// blends give the setup attachment and order back, the others leave what is there.
+TEST_P(Fixture, DiscreteKeysBeforeTheirFirstOrMixingOut) {
+    const Animation* walk = data->findAnimation("walk");
+    ASSERT_TRUE(walk);
+    const std::vector<int> setupOrder{0, 1, 2, 3, 4}, keyedOrder{1, 2, 0, 3, 4};
+    struct Case { float time; MixBlend blend; MixDirection dir; const char* head; bool setupDrawOrder; } cases[] = {
+        {0.25f, MixBlend::Setup, MixDirection::In, "head", true},
+        {0.25f, MixBlend::First, MixDirection::In, "head", true},
+        {0.25f, MixBlend::Replace, MixDirection::In, "head2", false},
+        {0.25f, MixBlend::Add, MixDirection::In, "head2", false},
+        {1.0f, MixBlend::Setup, MixDirection::Out, "head", true},
+        {1.0f, MixBlend::First, MixDirection::Out, "head2", false},
+        {1.0f, MixBlend::Replace, MixDirection::Out, "head2", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t " << c.time << " blend " << int(c.blend) << " dir " << int(c.dir));
+        Skeleton sk(*data);
+        walk->apply(sk, 1.0f);  // head2 and the keyed order in place
+        ASSERT_EQ(sk.drawOrder, keyedOrder);
+        walk->apply(sk, c.time, 1, c.blend, c.dir);
+        ASSERT_TRUE(sk.slots[1].attachment);
+        EXPECT_EQ(sk.slots[1].attachment->name, c.head);
+        EXPECT_EQ(sk.drawOrder, c.setupDrawOrder ? setupOrder : keyedOrder);
+    }
+}
+
 // Attachment and draw-order keys switch rather than blend: mixing in they take over at any
 // weight; mixing out from the setup pose they give the setup attachment and order back.
 TEST_P(Fixture, DiscreteKeysSwitchWhateverTheWeight) {
