@@ -188,7 +188,7 @@ bool FileUtils::getBytes(const std::string& name, std::vector<uint8_t>& out, siz
 std::string FileUtils::getStringFromFile(const std::string& name) const {
     std::vector<uint8_t> bytes;
     if (!getBytes(name, bytes)) return {};
-    return std::string(bytes.begin(), bytes.end());
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 void FileUtils::setWritablePath(const std::string& dir) { writablePath_ = dir; }
