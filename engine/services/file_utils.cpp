@@ -93,28 +93,24 @@ void FileUtils::setAssetRoot(const std::string& dir) { assetRoot_ = dir; }
 std::string FileUtils::fullPathForFilename(const std::string& name) const { return lookUp(name, nullptr); }
 
 std::string FileUtils::lookUp(const std::string& name, Stamp* stamp) const {
-    if (name.empty() || name.find('\0') != std::string::npos) return {};
-    if (fs::path(name).is_absolute()) return {};
+    // POSIX: a path is absolute exactly when it starts with a slash.
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos) return {};
 
     std::error_code ec;
-    const bool absoluteRoot = fs::path(assetRoot_).is_absolute();
-    fs::path root;
-    if (absoluteRoot && assetRoot_ == resolvedRootOf_) {
-        root = resolvedRoot_;
-    } else {
-        root = fs::weakly_canonical(assetRoot_.empty() ? fs::path(".") : fs::path(assetRoot_), ec);
+    const bool absoluteRoot = !assetRoot_.empty() && assetRoot_.front() == '/';
+    if (!absoluteRoot || assetRoot_ != resolvedRootOf_) {
+        fs::path resolved = fs::weakly_canonical(assetRoot_.empty() ? fs::path(".") : fs::path(assetRoot_), ec);
         if (ec) return {};
-        if (absoluteRoot) {
-            resolvedRootOf_ = assetRoot_;
-            resolvedRoot_ = root.string();
-            // weakly_canonical of an existing folder is its canonical form: no link, no "."
-            // or "..", so root/name names the file itself whenever that is a plain file.
-            std::error_code dirEc;
-            quickRoot_ = fs::is_directory(root, dirEc) && !resolvedRoot_.empty() &&
-                         resolvedRoot_.back() != '/' && fs::canonical(root, dirEc).string() == resolvedRoot_;
-        }
+        if (!absoluteRoot) return walk(resolved, name);
+        resolvedRootOf_ = assetRoot_;
+        resolvedRoot_ = resolved.string();
+        // weakly_canonical of an existing folder is its canonical form: no link, no "."
+        // or "..", so root/name names the file itself whenever that is a plain file.
+        std::error_code dirEc;
+        quickRoot_ = fs::is_directory(resolved, dirEc) && !resolvedRoot_.empty() && resolvedRoot_.back() != '/' &&
+                     fs::canonical(resolved, dirEc).string() == resolvedRoot_;
     }
-    if (absoluteRoot && quickRoot_ && name.find_first_of("/\\") == std::string::npos) {
+    if (quickRoot_ && name.find_first_of("/\\") == std::string::npos) {
         std::string full;
         full.reserve(resolvedRoot_.size() + 1 + name.size());
         full += resolvedRoot_;
@@ -132,6 +128,11 @@ std::string FileUtils::lookUp(const std::string& name, Stamp* stamp) const {
         }
         // A link (it may point out of the root) or an odd error: the walk decides.
     }
+    return walk(fs::path(resolvedRoot_), name);
+}
+
+std::string FileUtils::walk(const std::filesystem::path& root, const std::string& name) {
+    std::error_code ec;
     // weakly_canonical follows every symlink that exists, so a link pointing out of the root
     // shows up here as a path outside it.
     fs::path full = fs::weakly_canonical(root / name, ec);
