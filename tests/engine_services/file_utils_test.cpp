@@ -59,6 +59,18 @@ TEST_F(FileUtilsTest, NamesWithSpacesAndPunctuationResolveInsideTheRoot) {
     EXPECT_TRUE(files->getBytes("sub/inner.txt", bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "inner");
     EXPECT_FALSE(files->getBytes("sub/inner.txt", bytes, 3)) << "larger than the limit";
+    // Read from the disk each time (fresh files): the limit itself is allowed, an empty file is
+    // read, and empty.
+    dir.write("assets/five.txt", "12345");
+    dir.write("assets/empty.txt", "");
+    EXPECT_TRUE(files->getBytes("five.txt", bytes, 5)) << "exactly the limit";
+    EXPECT_EQ(bytes.size(), 5u);
+    EXPECT_FALSE(files->getBytes("five.txt", bytes, 4));
+    EXPECT_TRUE(bytes.empty()) << "nothing is handed back over the limit";
+    bytes = {1, 2};
+    EXPECT_TRUE(files->getBytes("empty.txt", bytes)) << "an empty file is a file";
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_TRUE(files->isFileExist("empty.txt"));
 }
 
 TEST_F(FileUtilsTest, NothingOutsideTheRootOrMissingResolves) {
