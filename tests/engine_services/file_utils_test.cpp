@@ -149,7 +149,8 @@ TEST_F(FileUtilsTest, APlainNameResolvesAsTheFullWalkDoes) {
         return full.string();
     };
     const std::string roots[] = {root, root + "/", dir.file("assets/./"), dir.file("assets/folder/.."),
-                                 dir.file("linked_root"), dir.file("linked_root/")};
+                                 dir.file("linked_root"), dir.file("linked_root/"),
+                                 fs::relative(dir.file("assets")).string()};
     const char* names[] = {"plain.png", "with space & 'quote'.mp3", "back\\slash.txt", "folder", "out.txt",
                            "in.png", "dangling.png", "to_folder", "pipe", "missing.png", ".", "..", "..."};
     for (const std::string& r : roots) {
