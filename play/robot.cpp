@@ -94,14 +94,14 @@ void RobotChild::beforeFrame(double now) {
     hands_.deliver(now);
     eng::Scene* scene = settledScene();
     if (!scene) return;
-    const std::string name = scene->getScreenName();
-    if (scene != scene_ || name != screen_) {
+    const char* name = screenNameOf(*scene);
+    if (scene != scene_ || screen_ != name) {
         // A new screen: what the hands were doing was meant for the old one.
         hands_.release();
         hands_.deliver(now);
         scene_ = scene;
         screen_ = name;
-        enterScreen(name, now);
+        enterScreen(screen_, now);
     }
     if (hands_.busy()) return;
     eng::Node* layer = screenLayer();
@@ -119,10 +119,7 @@ void RobotChild::beforeFrame(double now) {
 }
 
 int RobotChild::chooseTarget() {
-    // The targets not visited in this round, in the order that takes the most routes not taken
-    // yet (each activity finished moves the panda to its spot, where the next route starts);
-    // the first of the best orders is next. Equal orders go to chance. A round has at most
-    // six targets: 720 orders.
+    // The targets not visited in this round; none left: the next round's.
     std::vector<int> left;
     for (int t = 0; t < kTargetCount; ++t) {
         if (playableOnly_ && !playerFor(targets()[size_t(t)].activity)) continue;
@@ -133,28 +130,62 @@ int RobotChild::chooseTarget() {
             if (!playableOnly_ || playerFor(targets()[size_t(t)].activity)) left.push_back(t);
     }
     if (left.empty()) return 0;
-    auto spotAfter = [](int t) {
+    std::array<int, kTargetCount> spotAfter{};
+    for (int t = 0; t < kTargetCount; ++t) {
         const TargetRow& row = targets()[size_t(t)];
-        return playerFor(row.activity) ? row.spotAfter : 1;
+        spotAfter[size_t(t)] = playerFor(row.activity) ? row.spotAfter : 1;
+    }
+    return bestFirstTarget(std::move(left), spot_, routes_, spotAfter, [this] { return random(1u << 20); });
+}
+
+int bestFirstTarget(std::vector<int> left, int spot, const std::set<std::pair<int, int>>& routes,
+                    const std::array<int, kTargetCount>& spotAfter, const std::function<uint32_t()>& draw) {
+    // The order that takes the most routes not taken yet (each activity finished moves the
+    // panda to its spot, where the next route starts); the first of the best orders is next.
+    // Equal orders go to chance, one draw for every order. A round has at most six targets:
+    // 720 orders, so what an order asks is looked up beforehand: the spots it can meet (the
+    // start and each target's), numbered, and for each of them and each target whether that
+    // route is taken; the routes an order takes are bits.
+    if (left.empty()) return 0;
+    std::array<int, kTargetCount + 1> spots{};
+    size_t spotCount = 0;
+    auto indexOf = [&](int value) {
+        for (size_t i = 0; i < spotCount; ++i)
+            if (spots[i] == value) return i;
+        spots[spotCount] = value;
+        return spotCount++;
     };
+    const size_t start = indexOf(spot);
+    std::array<size_t, kTargetCount> after{};
+    for (int t : left) after[size_t(t)] = indexOf(spotAfter[size_t(t)]);
+    std::array<std::array<bool, kTargetCount>, kTargetCount + 1> known{};
+    for (size_t i = 0; i < spotCount; ++i)
+        for (int t : left) known[i][size_t(t)] = routes.count({spots[i], t}) > 0;
+    auto bit = [](size_t s, int t) { return uint64_t{1} << (s * kTargetCount + size_t(t)); };
+
     std::sort(left.begin(), left.end());
     int best = left.front(), bestNew = -1;
     uint32_t bestDraw = 0;
     do {
-        int spot = spot_, fresh = 0;
-        std::set<std::pair<int, int>> taken;
+        size_t s = start;
+        int fresh = 0;
+        uint64_t taken = 0;
         for (int t : left) {
             // A route that starts where it ends comes up only at the turn of a round: worth more.
-            if (!routes_.count({spot, t}) && taken.insert({spot, t}).second) fresh += spot == spotAfter(t) ? 3 : 1;
-            spot = spotAfter(t);
+            if (!known[s][size_t(t)] && !(taken & bit(s, t))) {
+                taken |= bit(s, t);
+                fresh += s == after[size_t(t)] ? 3 : 1;
+            }
+            s = after[size_t(t)];
         }
         // The round's last target can open the next round again from its own spot: the only
         // way to the routes that start where they end.
-        if (!routes_.count({spot, left.back()}) && !taken.count({spot, left.back()})) ++fresh;
-        const uint32_t draw = random(1u << 20);
-        if (fresh > bestNew || (fresh == bestNew && draw > bestDraw)) {
+        const int last = left.back();
+        if (!known[s][size_t(last)] && !(taken & bit(s, last))) ++fresh;
+        const uint32_t d = draw();
+        if (fresh > bestNew || (fresh == bestNew && d > bestDraw)) {
             bestNew = fresh;
-            bestDraw = draw;
+            bestDraw = d;
             best = left.front();
         }
     } while (std::next_permutation(left.begin(), left.end()));

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -53,6 +54,14 @@ struct Visit {
 };
 
 class RobotChild;
+
+// The next target of a round: of every order of the targets `left`, starting from `spot`,
+// the first target of the order that takes the most routes (spot, target) not in `routes`;
+// a target finished leaves the panda on spotAfter[target]. A route that starts where it ends
+// counts three, and the round's last target, taken once more from its own spot, one more.
+// Orders go in sorted sequence, each with one number from `draw`; the higher breaks a tie.
+int bestFirstTarget(std::vector<int> left, int spot, const std::set<std::pair<int, int>>& routes,
+                    const std::array<int, kTargetCount>& spotAfter, const std::function<uint32_t()>& draw);
 
 // One decision of a screen's player. The robot asks again as soon as the hands are free.
 struct Turn {

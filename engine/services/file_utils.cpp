@@ -1,8 +1,13 @@
 #include "engine/services/file_utils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <system_error>
 
@@ -26,6 +31,21 @@ bool isInside(const fs::path& root, const fs::path& p) {
     return true;
 }
 
+// Files up to this size are kept once read, up to this much in all.
+constexpr size_t kKeptFileLimit = size_t{64} << 10;
+constexpr size_t kKeptBytesLimit = size_t{2} << 20;
+
+// How long ago a file must have been last written for its stamp to prove it unchanged later:
+// file times tick coarsely, so a write in the same tick as the one before it leaves the same
+// time; a write now, long after the last, always shows.
+constexpr int64_t kSettledSeconds = 2;
+
+bool writtenLongAgo(const struct stat& st) {
+    struct timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    return static_cast<int64_t>(st.st_mtim.tv_sec) < static_cast<int64_t>(now.tv_sec) - kSettledSeconds;
+}
+
 std::string defaultWritablePath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
         return std::string(xdg) + "/wardlebee";
@@ -37,6 +57,18 @@ std::string defaultWritablePath() {
 }
 
 }  // namespace
+
+FileUtils::Stamp FileUtils::stampOf(const struct stat& st) {
+    Stamp s;
+    s.dev = static_cast<uint64_t>(st.st_dev);
+    s.ino = static_cast<uint64_t>(st.st_ino);
+    s.size = static_cast<int64_t>(st.st_size);
+    s.mtimeSec = static_cast<int64_t>(st.st_mtim.tv_sec);
+    s.mtimeNsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    s.ctimeSec = static_cast<int64_t>(st.st_ctim.tv_sec);
+    s.ctimeNsec = static_cast<int64_t>(st.st_ctim.tv_nsec);
+    return s;
+}
 
 bool isPlainRelativeName(const std::string& name) {
     if (name.empty() || name.find('\0') != std::string::npos) return false;
@@ -58,56 +90,98 @@ FileUtils* FileUtils::getInstance() {
 
 void FileUtils::setAssetRoot(const std::string& dir) { assetRoot_ = dir; }
 
-std::string FileUtils::fullPathForFilename(const std::string& name) const {
-    if (name.empty() || name.find('\0') != std::string::npos) return {};
-    if (fs::path(name).is_absolute()) return {};
+std::string FileUtils::fullPathForFilename(const std::string& name) const { return lookUp(name, nullptr); }
+
+std::string FileUtils::lookUp(const std::string& name, Stamp* stamp) const {
+    // POSIX: a path is absolute exactly when it starts with a slash.
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos) return {};
 
     std::error_code ec;
-    const bool absoluteRoot = fs::path(assetRoot_).is_absolute();
-    fs::path root;
-    if (absoluteRoot && assetRoot_ == resolvedRootOf_) {
-        root = resolvedRoot_;
-    } else {
-        root = fs::weakly_canonical(assetRoot_.empty() ? fs::path(".") : fs::path(assetRoot_), ec);
+    const bool absoluteRoot = !assetRoot_.empty() && assetRoot_.front() == '/';
+    if (!absoluteRoot || assetRoot_ != resolvedRootOf_) {
+        fs::path resolved = fs::weakly_canonical(assetRoot_.empty() ? fs::path(".") : fs::path(assetRoot_), ec);
         if (ec) return {};
-        if (absoluteRoot) {
-            resolvedRootOf_ = assetRoot_;
-            resolvedRoot_ = root.string();
-            found_.clear();
-        }
+        if (!absoluteRoot) return walk(resolved, name);
+        resolvedRootOf_ = assetRoot_;
+        resolvedRoot_ = resolved.string();
+        // weakly_canonical of an existing folder is its canonical form: no link, no "."
+        // or "..", so root/name names the file itself whenever that is a plain file.
+        std::error_code dirEc;
+        quickRoot_ = fs::is_directory(resolved, dirEc) && !resolvedRoot_.empty() && resolvedRoot_.back() != '/' &&
+                     fs::canonical(resolved, dirEc).string() == resolvedRoot_;
     }
-    // Only plain names are kept: a folder on the way could later turn into a link. A kept
-    // name that is no longer a plain file (gone, or now a link) is resolved afresh.
-    const bool keep = absoluteRoot && name.find_first_of("/\\") == std::string::npos;
-    if (keep) {
-        if (auto it = found_.find(name); it != found_.end()) {
-            if (fs::symlink_status(it->second, ec).type() == fs::file_type::regular) return it->second;
-            found_.erase(it);
+    if (quickRoot_ && name.find_first_of("/\\") == std::string::npos) {
+        std::string full;
+        full.reserve(resolvedRoot_.size() + 1 + name.size());
+        full += resolvedRoot_;
+        full += '/';
+        full += name;
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) == 0) {
+            if (S_ISREG(st.st_mode)) {
+                if (stamp) *stamp = stampOf(st);
+                return full;
+            }
+            if (!S_ISLNK(st.st_mode)) return {};  // a folder ("." and ".." too), a device
+        } else if (errno == ENOENT) {
+            return {};
         }
+        // A link (it may point out of the root) or an odd error: the walk decides.
     }
+    return walk(fs::path(resolvedRoot_), name);
+}
+
+std::string FileUtils::walk(const std::filesystem::path& root, const std::string& name) {
+    std::error_code ec;
     // weakly_canonical follows every symlink that exists, so a link pointing out of the root
     // shows up here as a path outside it.
     fs::path full = fs::weakly_canonical(root / name, ec);
     if (ec || !isInside(root, full)) return {};
     if (!fs::is_regular_file(full, ec)) return {};
-    if (keep) found_[name] = full.string();
     return full.string();
 }
 
 bool FileUtils::getBytes(const std::string& name, std::vector<uint8_t>& out, size_t maxBytes) const {
     out.clear();
-    std::string path = fullPathForFilename(name);
+    Stamp seen;
+    const std::string path = lookUp(name, &seen);
     if (path.empty()) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > maxBytes) return false;
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+    if (auto it = kept_.find(path); it != kept_.end()) {
+        if (seen.size >= 0 && it->second.stamp == seen) {
+            if (it->second.bytes.size() > maxBytes) return false;
+            out = it->second.bytes;
+            return true;
+        }
+        keptBytes_ -= it->second.bytes.size();
+        kept_.erase(it);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return false;
+    }
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (got != out.size()) {
         out.clear();
         return false;
+    }
+    if (S_ISREG(st.st_mode) && out.size() <= kKeptFileLimit && writtenLongAgo(st)) {
+        if (keptBytes_ + out.size() > kKeptBytesLimit) {
+            kept_.clear();
+            keptBytes_ = 0;
+        }
+        kept_[path] = Kept{stampOf(st), out};
+        keptBytes_ += out.size();
     }
     return true;
 }
@@ -115,7 +189,7 @@ bool FileUtils::getBytes(const std::string& name, std::vector<uint8_t>& out, siz
 std::string FileUtils::getStringFromFile(const std::string& name) const {
     std::vector<uint8_t> bytes;
     if (!getBytes(name, bytes)) return {};
-    return std::string(bytes.begin(), bytes.end());
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 void FileUtils::setWritablePath(const std::string& dir) { writablePath_ = dir; }

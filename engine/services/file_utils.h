@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+struct stat;
 
 namespace eng {
 
@@ -45,15 +48,42 @@ public:
     void writeFileAtomicallyBehind(const std::string& relName, Produce produce, std::function<void(bool)> done);
 
 private:
+    // What one lstat or fstat says of a plain file: enough to tell that it was replaced or
+    // written to since.
+    struct Stamp {
+        uint64_t dev = 0, ino = 0;
+        int64_t size = -1;
+        int64_t mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    // fullPathForFilename; `stamp` (when given) is set when the file was seen directly as a
+    // plain file, else left with size -1.
+    std::string lookUp(const std::string& name, Stamp* stamp) const;
+    static Stamp stampOf(const struct stat& st);
+    // The path walk: `name` below `root` (resolved), every link on the way followed.
+    static std::string walk(const std::filesystem::path& root, const std::string& name);
+
     std::string assetRoot_;
     std::string writablePath_;
-    // The asset root resolved once, and the names found inside it: every sound a frame plays
-    // asks again, and resolving a path walks each of its folders. Only an absolute root is
-    // kept (a relative one depends on the working folder); a kept name is trusted only while
-    // it is still a plain file there.
+    // The asset root resolved once: every sound a frame plays asks again, and resolving a
+    // path walks each of its folders. Only an absolute root is kept (a relative one depends on
+    // the working folder). When the resolved root is an existing folder with no link on the
+    // way, a plain name (no folder part) is looked up with one lstat of root/name: a plain
+    // file there is the answer as it stands, nothing there is no answer, and only a link
+    // takes the walk that shows where it points.
     mutable std::string resolvedRootOf_;
     mutable std::string resolvedRoot_;
-    mutable std::unordered_map<std::string, std::string> found_;
+    mutable bool quickRoot_ = false;
+    // Small files read again (a burst's property list at every burst): their bytes while the
+    // file keeps the stamp it had when read. Kept only when the file had been written long
+    // before the reading, since file times tick coarsely: a second write in the same tick as
+    // the first would not show in the stamp.
+    struct Kept {
+        Stamp stamp;
+        std::vector<uint8_t> bytes;
+    };
+    mutable std::unordered_map<std::string, Kept> kept_;
+    mutable size_t keptBytes_ = 0;
 };
 
 }  // namespace eng

@@ -1,45 +1,13 @@
 #include "engine/services/random.h"
 
 namespace eng {
-namespace {
-
-constexpr uint64_t kMultiplier = 6364136223846793005ULL;
-// The stream of the reference implementation's demo (sequence 54), so its published
-// outputs double as a check of this one.
-constexpr uint64_t kIncrement = (54u << 1) | 1u;
-
-uint64_t g_state = 0x853c49e6748fea9bULL;
-
-// XSH-RR: the output for the state before a step.
-inline uint32_t output(uint64_t old) {
-    auto xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
-    auto rot = static_cast<uint32_t>(old >> 59u);
-    return (xorshifted >> rot) | (xorshifted << ((-rot) & 31u));
-}
-
-}  // namespace
 
 void Random::seed(uint64_t s) {
     // The reference seeding: step once, add the seed, step again.
-    g_state = 0;
+    state_ = 0;
     next();
-    g_state += s;
+    state_ += s;
     next();
-}
-
-uint32_t Random::next() {
-    uint64_t old = g_state;
-    g_state = old * kMultiplier + kIncrement;
-    return output(old);
-}
-
-void Random::fill(uint32_t* out, size_t n) {
-    uint64_t state = g_state;
-    for (size_t i = 0; i < n; ++i) {
-        out[i] = output(state);
-        state = state * kMultiplier + kIncrement;
-    }
-    g_state = state;
 }
 
 uint32_t Random::below(uint32_t n) {

@@ -26,10 +26,8 @@ constexpr const char* kHeader = "# wardlebee settings 1\n";
 
 bool needsEscape(unsigned char c) { return c <= 0x20 || c == 0x7f || c == '%'; }
 
-std::string escape(const std::string& s) {
+void appendEscaped(std::string& out, const std::string& s) {
     static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(s.size());
     for (unsigned char c : s) {
         if (needsEscape(c)) {
             out += '%';
@@ -39,7 +37,6 @@ std::string escape(const std::string& s) {
             out += static_cast<char>(c);
         }
     }
-    return out;
 }
 
 int hexDigit(char c) {
@@ -174,17 +171,39 @@ SettingsStore* SettingsStore::getInstance() {
 }
 
 std::string SettingsStore::serialize(const Entries& entries) {
+    // Appended in place: every flush writes the whole store.
     std::string out = kHeader;
+    out.reserve(64 + entries.size() * 48);
+    char number[16];
+    auto appendInt = [&](int v) {
+        const auto [end, ec] = std::to_chars(number, number + sizeof number, v);
+        out.append(number, end);
+    };
     for (const auto& [key, v] : entries) {
         if (auto* b = std::get_if<bool>(&v)) {
-            out += "b " + escape(key) + (*b ? " true\n" : " false\n");
+            out += "b ";
+            appendEscaped(out, key);
+            out += *b ? " true\n" : " false\n";
         } else if (auto* i = std::get_if<int>(&v)) {
-            out += "i " + escape(key) + " " + std::to_string(*i) + "\n";
+            out += "i ";
+            appendEscaped(out, key);
+            out += ' ';
+            appendInt(*i);
+            out += '\n';
         } else {
-            out += "s " + escape(key) + " " + escape(std::get<std::string>(v)) + "\n";
+            out += "s ";
+            appendEscaped(out, key);
+            out += ' ';
+            appendEscaped(out, std::get<std::string>(v));
+            out += '\n';
         }
     }
-    out += "end " + std::to_string(entries.size()) + " " + hex32(crcOf(out)) + "\n";
+    const uint32_t crc = crcOf(out);
+    out += "end ";
+    out += std::to_string(entries.size());
+    out += ' ';
+    out += hex32(crc);
+    out += '\n';
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -147,3 +148,43 @@ TEST(HostBridge, AdvertisingCallbacksWaitForTheMainThread) {
 }
 
 }  // namespace
+
+// The queue itself: a frame with nothing queued runs nothing; what other threads queue runs at
+// the next frame, in order, however many frames went by empty; what a task queues waits for the
+// frame after.
+TEST(MainThreadQueue, RunsWhatWasQueuedByThenInOrderAndLaterWorkAtTheNextCall) {
+    runMainThreadTasks();  // whatever earlier tests left
+    std::vector<std::string> ran;
+    runMainThreadTasks();
+    EXPECT_TRUE(ran.empty());
+    std::thread([&] {
+        runOnMainThread([&] { ran.push_back("a"); });
+        runOnMainThread([&] {
+            ran.push_back("b");
+            runOnMainThread([&] { ran.push_back("from b"); });
+        });
+    }).join();
+    EXPECT_TRUE(ran.empty()) << "nothing runs off the main thread's call";
+    runMainThreadTasks();
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b"}));
+    runMainThreadTasks();
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "from b"}));
+    for (int i = 0; i < 3; ++i) runMainThreadTasks();
+    std::thread([&] { runOnMainThread([&] { ran.push_back("c"); }); }).join();
+    runMainThreadTasks();
+    EXPECT_EQ(ran.back(), "c");
+    EXPECT_EQ(ran.size(), 4u);
+
+    // Many threads at once: every task runs exactly once.
+    std::atomic<int> count{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 250; ++i) runOnMainThread([&] { ++count; });
+        });
+    int runs = 0;
+    while (count < 1000 && runs++ < 100000) runMainThreadTasks();
+    for (std::thread& t : threads) t.join();
+    runMainThreadTasks();
+    EXPECT_EQ(count, 1000);
+}

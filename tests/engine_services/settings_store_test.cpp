@@ -113,6 +113,39 @@ TEST(SettingsStore, TracesEveryWriteWithTypedValueAndEveryFlush) {
                          }));
 }
 
+// The file's exact bytes: every type, the ends of the integers, every character that is
+// escaped, in key order, and the closing count and checksum.
+TEST(SettingsStore, TheFileSaysEachEntryInItsOwnLineExactly) {
+    const SettingsStore::Entries entries{
+        {"FromBathView", true},
+        {"IsAppOpenFirsTime_Spine", false},
+        {"SpineIndex", -3},
+        {"big", INT_MAX},
+        {"small", INT_MIN},
+        {"zero", 0},
+        {"1000", std::string("Panda_Front.atlas")},
+        {"key with space%", std::string("50% off\n\ttab\x7f" "end")},
+        {"empty", std::string()},
+        {"utf8", std::string("caf\xc3\xa9")},
+    };
+    EXPECT_EQ(SettingsStore::serialize(entries),
+              "# wardlebee settings 1\n"
+              "s 1000 Panda_Front.atlas\n"
+              "b FromBathView true\n"
+              "b IsAppOpenFirsTime_Spine false\n"
+              "i SpineIndex -3\n"
+              "i big 2147483647\n"
+              "s empty \n"
+              "s key%20with%20space%25 50%25%20off%0A%09tab%7Fend\n"
+              "i small -2147483648\n"
+              "s utf8 caf\xc3\xa9\n"
+              "i zero 0\n"
+              "end 10 2457167a\n");
+    EXPECT_EQ(SettingsStore::serialize({}), "# wardlebee settings 1\nend 0 9c775932\n");
+    EXPECT_EQ(SettingsStore::serialize({{"k", 8}}), "# wardlebee settings 1\ni k 8\nend 1 0288619f\n")
+        << "the checksum keeps its leading zero";
+}
+
 TEST(SettingsStore, EveryTruncationOrSingleByteDamageOfAFileIsDetected) {
     SettingsStore::Entries entries{{"FromBathView", true}, {"SpineIndex", 12}, {"Name", std::string("a b")}};
     const std::string text = SettingsStore::serialize(entries);

@@ -1,6 +1,7 @@
 // Random source, notifications, message box and device language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/services/device.h"
@@ -57,11 +58,16 @@ TEST(Random, BoundedDrawsStayInRangeAndReachBothEnds) {
         }
     }
     EXPECT_EQ(eng::Random::below(0), 0u);
+    float lowest = 1, highest = 0;
     for (int i = 0; i < 1000; ++i) {
         float f = eng::Random::nextFloat();
         ASSERT_GE(f, 0.0f);
         ASSERT_LT(f, 1.0f);
+        lowest = std::min(lowest, f);
+        highest = std::max(highest, f);
     }
+    EXPECT_LT(lowest, 0.01f) << "the whole of [0, 1) is reached";
+    EXPECT_GT(highest, 0.99f);
 }
 
 TEST(NotificationCenter, ObserversRunInOrderAndMayRemoveThemselvesWhilePosted) {
