@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <typeinfo>
-#include <utility>
 
 #include "engine/input/menu.h"
 #include "engine/scene/director.h"
@@ -12,24 +10,6 @@
 #include "engine/scene/scene.h"
 
 namespace play {
-
-namespace {
-
-// dynamic_cast<eng::Layer*>(node) != nullptr, remembered by the node's dynamic type: the cast
-// walks the class tree each time, and the robot asks every frame. Types are told apart by
-// their type_info's address: the same address is surely the same type (a type seen under two
-// addresses is merely asked twice).
-bool isLayer(const eng::Node* node) {
-    static std::vector<std::pair<const std::type_info*, bool>> known;
-    const std::type_info* type = &typeid(*node);
-    for (const auto& [t, layer] : known)
-        if (t == type) return layer;
-    const bool layer = dynamic_cast<const eng::Layer*>(node) != nullptr;
-    known.emplace_back(type, layer);
-    return layer;
-}
-
-}  // namespace
 
 eng::Scene* settledScene() {
     eng::Director* director = eng::Director::getInstance();
@@ -41,13 +21,13 @@ eng::Node* screenLayer() {
     eng::Scene* scene = settledScene();
     if (!scene) return nullptr;
     for (eng::Node* c : scene->getChildren())
-        if (isLayer(c)) return c;
+        if (c->asLayer()) return c;
     return nullptr;
 }
 
 const char* screenNameOf(const eng::Scene& scene) {
     for (eng::Node* c : scene.getChildren())
-        if (isLayer(c)) return c->getClassName();
+        if (c->asLayer()) return c->getClassName();
     return scene.getClassName();
 }
 
