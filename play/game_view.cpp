@@ -25,12 +25,6 @@ eng::Node* screenLayer() {
     return nullptr;
 }
 
-const char* screenNameOf(const eng::Scene& scene) {
-    for (eng::Node* c : scene.getChildren())
-        if (c->asLayer()) return c->getClassName();
-    return scene.getClassName();
-}
-
 std::string screenName() {
     eng::Scene* scene = settledScene();
     return scene ? scene->getScreenName() : std::string();

@@ -20,8 +20,6 @@ namespace play {
 eng::Scene* settledScene();
 // The class of the settled scene's screen ("RoomView", "DrinkView"), or "" while none.
 std::string screenName();
-// What scene->getScreenName() says, without making a string of it (the robot asks every frame).
-const char* screenNameOf(const eng::Scene& scene);
 // The screen layer of the settled scene (its first child that is a layer), or null.
 eng::Node* screenLayer();
 

@@ -94,7 +94,7 @@ void RobotChild::beforeFrame(double now) {
     hands_.deliver(now);
     eng::Scene* scene = settledScene();
     if (!scene) return;
-    const char* name = screenNameOf(*scene);
+    const char* name = scene->getScreenClassName();
     if (scene != scene_ || screen_ != name) {
         // A new screen: what the hands were doing was meant for the old one.
         hands_.release();

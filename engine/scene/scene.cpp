@@ -17,7 +17,9 @@ bool Scene::init() {
     return true;
 }
 
-std::string Scene::getScreenName() const {
+std::string Scene::getScreenName() const { return getScreenClassName(); }
+
+const char* Scene::getScreenClassName() const {
     for (Node* c : getChildren())
         if (c->asLayer()) return c->getClassName();
     return getClassName();

@@ -16,6 +16,8 @@ public:
     // The name traces and logs use for this scene: the class of its first child that is a
     // layer (the screen), else the scene's own class.
     std::string getScreenName() const;
+    // The same name without making a string of it (the robot child asks every frame).
+    const char* getScreenClassName() const;
 };
 
 // The round fade: over `duration` seconds the outgoing scene fades to black during the first

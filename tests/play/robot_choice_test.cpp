@@ -165,8 +165,8 @@ TEST(RobotChoice, TheScreenNameIsTheScenesOwn) {
         {"Scene", scene({})},
     };
     for (const auto& [expected, s] : scenes) {
-        EXPECT_STREQ(play::screenNameOf(*s), expected);
-        EXPECT_EQ(play::screenNameOf(*s), s->getScreenName());
+        EXPECT_STREQ(s->getScreenClassName(), expected);
+        EXPECT_EQ(s->getScreenName(), expected);
     }
     eng::AutoreleasePool::drain();
 }
