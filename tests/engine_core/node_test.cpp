@@ -32,6 +32,9 @@ TEST_F(Fixture, ChildrenSortByZThenArrivalAndEveryZChangeGoesLast) {
         {"lower z", [&](Node*) { child(4)->setLocalZOrder(-2); }, {4, 3, 2, 1}},
         {"remove by tag", [](Node* parent) { parent->removeChildByTag(3); }, {4, 2, 1}},
         {"higher z", [&](Node*) { child(4)->setLocalZOrder(9); }, {2, 1, 4}},
+        {"itself is refused", [](Node* parent) { parent->addChild(parent, 0, 7); }, {2, 1, 4}},
+        {"no node is refused", [](Node* parent) { parent->addChild(nullptr, 0, 8); }, {2, 1, 4}},
+        {"a child added again is refused", [&](Node* parent) { parent->addChild(child(1), 0, 9); }, {2, 1, 4}},
     };
     for (const auto& s : steps) {
         s.act(p);

@@ -429,6 +429,11 @@ TEST_F(Particles, ExactEndsCount) {
     EXPECT_TRUE(ps->isActive()) << "emits for the whole half second";
     ps->update(0.25f);
     EXPECT_FALSE(ps->isActive());
+    // A duration of 0 is one step of emission, not "for ever".
+    c.duration = 0;
+    ps = ParticleSystem::createWithConfig(c);
+    ps->update(0.25f);
+    EXPECT_FALSE(ps->isActive());
 }
 
 TEST_F(Particles, DurationStopAndReset) {
