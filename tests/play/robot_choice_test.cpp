@@ -1,6 +1,7 @@
 // The robot's choice of the next target and its reading of the screen's name, in-process:
 // each must give exactly what the plain way gives (the run's whole course hangs on the draws
-// and the choices), for every state a round can be in.
+// and the choices), for every state a round can be in; and, over two stand-in screens, what it
+// drops when the screen changes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/ref.h"
+#include "engine/scene/director.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
 #include "engine/sprites/sprite.h"
@@ -172,3 +174,56 @@ TEST(RobotChoice, TheScreenNameIsTheScenesOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen without a player: the robot looks for 1.5 s, presses back, and looks again.
+// Each keeps the moments its back presses arrive.
+class StandIn : public eng::Layer {
+public:
+    explicit StandIn(const char* name) : name_(name) {}
+    const char* getClassName() const override { return name_; }
+    void onKeyBackClicked() override { presses.push_back(now); }
+    static double now;
+    std::vector<double> presses;
+
+private:
+    const char* name_;
+};
+double StandIn::now = 0;
+
+}  // namespace
+
+// What the hands were doing for one screen is dropped when another comes: the new screen's
+// player starts from nothing instead of receiving the old one's back press.
+TEST(RobotChild, ANewScreenDropsWhatTheHandsMeantForTheOldOne) {
+    constexpr double kDt = 1.0 / 60.0;
+    eng::Director* director = eng::Director::getInstance();
+    director->reset();
+    auto screen = [](const char* name) {
+        auto* layer = new StandIn(name);
+        layer->init();
+        layer->setKeypadEnabled(true);
+        layer->autorelease();
+        eng::Scene* s = eng::Scene::create();
+        s->addChild(layer);
+        return std::make_pair(eng::RefPtr<eng::Scene>(s), eng::RefPtr<StandIn>(layer));
+    };
+    auto [first, oldScreen] = screen("OldStandIn");
+    auto [second, newScreen] = screen("NewStandIn");
+    director->runWithScene(first.get());
+    play::RobotChild robot(1, kDt);
+    double shownAt = -1;
+    for (int frame = 0; frame < 240; ++frame) {
+        StandIn::now = frame * kDt;
+        robot.beforeFrame(StandIn::now);
+        if (frame == 60) director->replaceScene(second.get());  // while the old look is under way
+        director->mainLoop(static_cast<float>(kDt));
+        if (shownAt < 0 && director->getRunningScene() == second.get()) shownAt = (frame + 1) * kDt;
+    }
+    EXPECT_TRUE(oldScreen->presses.empty());
+    ASSERT_FALSE(newScreen->presses.empty());
+    EXPECT_GE(newScreen->presses.front(), shownAt + 1.5 - 1e-9) << "a look of its own first";
+    director->reset();
+    eng::AutoreleasePool::drain();
+}
