@@ -31,7 +31,9 @@ static void BM_SoftwareBusyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SoftwareBusyFrame)->Args({0, 4})->Args({1, 4})->Args({0, 1})->Unit(benchmark::kMillisecond);
 
-static void BM_ParticleUpdate300(benchmark::State& state) {
+// 300 particles under gravity with radial and tangential pulls, at the steady state where
+// births replace deaths.
+static RefPtr<ParticleSystem> steadyParticles300() {
     ParticleConfig c;
     c.maxParticles = 300;
     c.life = 3;
@@ -40,8 +42,12 @@ static void BM_ParticleUpdate300(benchmark::State& state) {
     c.gravity = {0, -50};
     c.radialAccel = 10;
     c.tangentialAccel = 5;
-    c.emissionRate = 100;  // the steady state: births replace deaths
-    RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(c);
+    c.emissionRate = 100;
+    return RefPtr<ParticleSystem>(ParticleSystem::createWithConfig(c));
+}
+
+static void BM_ParticleUpdate300(benchmark::State& state) {
+    RefPtr<ParticleSystem> ps = steadyParticles300();
     for (int i = 0; i < 300; ++i) ps->update(1.0f / 60);
     for (auto _ : state) {
         ps->update(1.0f / 60);
@@ -54,16 +60,7 @@ BENCHMARK(BM_ParticleUpdate300)->Unit(benchmark::kMicrosecond);
 // The same with the particles drawn every frame (the window): each frame's motion is applied
 // when the draw reads it.
 static void BM_ParticleUpdateAndDraw300(benchmark::State& state) {
-    ParticleConfig c;
-    c.maxParticles = 300;
-    c.life = 3;
-    c.speed = 100;
-    c.angleVar = 180;
-    c.gravity = {0, -50};
-    c.radialAccel = 10;
-    c.tangentialAccel = 5;
-    c.emissionRate = 100;
-    RefPtr<ParticleSystem> ps = ParticleSystem::createWithConfig(c);
+    RefPtr<ParticleSystem> ps = steadyParticles300();
     DrawList list;
     for (int i = 0; i < 300; ++i) {
         ps->update(1.0f / 60);

@@ -129,7 +129,6 @@ int RobotChild::chooseTarget() {
         for (int t = 0; t < kTargetCount; ++t)
             if (!playableOnly_ || playerFor(targets()[size_t(t)].activity)) left.push_back(t);
     }
-    if (left.empty()) return 0;
     std::array<int, kTargetCount> spotAfter{};
     for (int t = 0; t < kTargetCount; ++t) {
         const TargetRow& row = targets()[size_t(t)];

@@ -23,27 +23,27 @@ void setupOrder(Skeleton& sk) {
     for (size_t i = 0; i < sk.drawOrder.size(); ++i) sk.drawOrder[i] = static_cast<int>(i);
 }
 
-// CurveTimeline::sample for a timeline of N values a frame, at a time at or after its first
-// frame; N known here lets the copy and the interpolation unroll. Here and below a time that
-// is no number (a NaN time scale) holds the last key rather than searching past the end.
-template <size_t N>
-[[gnu::always_inline]] inline void valuesAt(const CurveTimeline& tl, float time, float* out) {
+// CurveTimeline::sample for a timeline of n values a frame, at a time at or after its first
+// frame; inlined where n is a constant, so the copy and the interpolation unroll. Here and
+// below a time that is no number (a NaN time scale) holds the last key rather than searching
+// past the end.
+[[gnu::always_inline]] inline void valuesAt(const CurveTimeline& tl, float time, float* out, size_t n) {
     const float* a;
     if (tl.isConstant()) {
         a = tl.values.data();
     } else if (!(time < tl.times.back())) {
-        a = &tl.values[(tl.times.size() - 1) * N];
+        a = &tl.values[(tl.times.size() - 1) * n];
     } else {
         const int next = tl.nextFrame(time);
-        a = &tl.values[size_t(next - 1) * N];
+        a = &tl.values[size_t(next - 1) * n];
         if (!tl.holdsFrom(next - 1)) {
-            const float* b = a + N;
+            const float* b = a + n;
             const float p = tl.percentAt(next, time);
-            for (size_t i = 0; i < N; ++i) out[i] = a[i] + (b[i] - a[i]) * p;
+            for (size_t i = 0; i < n; ++i) out[i] = a[i] + (b[i] - a[i]) * p;
             return;
         }
     }
-    for (size_t i = 0; i < N; ++i) out[i] = a[i];
+    for (size_t i = 0; i < n; ++i) out[i] = a[i];
 }
 
 }  // namespace
@@ -134,27 +134,12 @@ int CurveTimeline::searchFrame(float time) const {
 
 bool CurveTimeline::sample(float time, float* out) const {
     if (times.empty() || time < times[0]) return false;
-    switch (stride) {  // the common ones unrolled; path and IK keys take the loop below
-    case 2: valuesAt<2>(*this, time, out); return true;
-    case 4: valuesAt<4>(*this, time, out); return true;
-    case 7: valuesAt<7>(*this, time, out); return true;
-    default: break;
+    switch (stride) {  // the common ones unrolled; path and IK keys take the plain loop
+    case 2: valuesAt(*this, time, out, 2); break;
+    case 4: valuesAt(*this, time, out, 4); break;
+    case 7: valuesAt(*this, time, out, 7); break;
+    default: valuesAt(*this, time, out, size_t(stride)); break;
     }
-    const size_t s = size_t(stride);
-    const float* a;
-    if (!(time < times.back())) {
-        a = &values[(times.size() - 1) * s];
-    } else {
-        int next = nextFrame(time);
-        a = &values[size_t(next - 1) * s];
-        if (!holdsFrom(next - 1)) {
-            const float* b = a + s;
-            float p = percentAt(next, time);
-            for (size_t i = 0; i < s; ++i) out[i] = a[i] + (b[i] - a[i]) * p;
-            return true;
-        }
-    }
-    std::copy(a, a + s, out);
     return true;
 }
 
@@ -222,7 +207,7 @@ void BoneTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend, 
         return;
     }
     float v[2];
-    valuesAt<2>(*this, time, v);  // at or after the first frame here
+    valuesAt(*this, time, v, 2);  // at or after the first frame here
     float x = v[0], y = v[1];
     if (kind == TimelineKind::Scale) {
         x *= d.scaleX;
@@ -314,12 +299,7 @@ void ColorTimeline::apply(Skeleton& sk, float time, float alpha, MixBlend blend,
     const SlotData& d = *slot.data;
     const bool two = stride == 7;
     float v[7];
-    const bool keyed = !times.empty() && !(time < times[0]);
-    if (keyed) {
-        if (two) valuesAt<7>(*this, time, v);
-        else valuesAt<4>(*this, time, v);
-    }
-    if (!keyed) {
+    if (!sample(time, v)) {
         if (blend == MixBlend::Setup) {
             slot.color = d.color;
             if (two) slot.darkColor = d.darkColor;

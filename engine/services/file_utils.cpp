@@ -31,6 +31,17 @@ bool isInside(const fs::path& root, const fs::path& p) {
     return true;
 }
 
+// The path walk: `name` below `root` (resolved), every link on the way followed.
+std::string walk(const fs::path& root, const std::string& name) {
+    std::error_code ec;
+    // weakly_canonical follows every symlink that exists, so a link pointing out of the root
+    // shows up here as a path outside it.
+    fs::path full = fs::weakly_canonical(root / name, ec);
+    if (ec || !isInside(root, full)) return {};
+    if (!fs::is_regular_file(full, ec)) return {};
+    return full.string();
+}
+
 // Files up to this size are kept once read, up to this much in all.
 constexpr size_t kKeptFileLimit = size_t{64} << 10;
 constexpr size_t kKeptBytesLimit = size_t{2} << 20;
@@ -129,16 +140,6 @@ std::string FileUtils::lookUp(const std::string& name, Stamp* stamp) const {
         // A link (it may point out of the root) or an odd error: the walk decides.
     }
     return walk(fs::path(resolvedRoot_), name);
-}
-
-std::string FileUtils::walk(const std::filesystem::path& root, const std::string& name) {
-    std::error_code ec;
-    // weakly_canonical follows every symlink that exists, so a link pointing out of the root
-    // shows up here as a path outside it.
-    fs::path full = fs::weakly_canonical(root / name, ec);
-    if (ec || !isInside(root, full)) return {};
-    if (!fs::is_regular_file(full, ec)) return {};
-    return full.string();
 }
 
 bool FileUtils::getBytes(const std::string& name, std::vector<uint8_t>& out, size_t maxBytes) const {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -60,8 +59,6 @@ private:
     // plain file, else left with size -1.
     std::string lookUp(const std::string& name, Stamp* stamp) const;
     static Stamp stampOf(const struct stat& st);
-    // The path walk: `name` below `root` (resolved), every link on the way followed.
-    static std::string walk(const std::filesystem::path& root, const std::string& name);
 
     std::string assetRoot_;
     std::string writablePath_;
