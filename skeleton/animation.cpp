@@ -1,6 +1,7 @@
 #include "skeleton/animation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "skeleton/angles.h"
@@ -107,9 +108,11 @@ void CurveTimeline::prepare(bool shortcuts) {
         }
         holds_[i] = holds;
     }
-    // Held segments have finite values and no -0, so == compares them bit for bit.
+    // Compared bit for bit: the last key may be a -0 where the first is +0, and after the last
+    // key the plain path gives the last key's own bits.
     constant_ = std::all_of(holds_.begin(), holds_.end() - 1, [](uint8_t h) { return h != 0; });
-    for (size_t i = s; constant_ && i < n * s; ++i) constant_ = values[i] == values[i % s];
+    for (size_t i = s; constant_ && i < n * s; ++i)
+        constant_ = std::bit_cast<uint32_t>(values[i]) == std::bit_cast<uint32_t>(values[i % s]);
 }
 
 // nextFrame when the last answer was not it.

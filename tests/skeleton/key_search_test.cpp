@@ -3,6 +3,7 @@
 // and poses equal to the last bit, whatever the times do.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -94,7 +95,7 @@ TEST(KeySearch, SegmentsHoldOnlyWhereTheCurveCannotChangeTheValue) {
         {"zero", {0, 1}, {0, 0, 0, 0}, {0, 0}, {true}, true},
         {"-0 (would come back as +0)", {0, 1}, {-0.0f, 1, -0.0f, 1}, {0, 0}, {false}, false},
         {"-0 stepped", {0, 1}, {1, -0.0f, 2, 5}, {1, 0}, {false}, false},
-        {"+0 to -0", {0, 1}, {0, 1, -0.0f, 1}, {0, 0}, {true}, true},
+        {"+0 to -0 (the last key's -0 shows from it on)", {0, 1}, {0, 1, -0.0f, 1}, {0, 0}, {true}, false},
         {"infinite keys", {0, 1}, {inf, 1, inf, 1}, {0, 0}, {false}, false},
         {"a NaN key", {0, 1}, {nan, 1, nan, 1}, {0, 0}, {false}, false},
         {"stepped to a NaN", {0, 1}, {1, 1, nan, 1}, {1, 0}, {false}, false},
@@ -119,6 +120,12 @@ TEST(KeySearch, SegmentsHoldOnlyWhereTheCurveCannotChangeTheValue) {
         for (size_t i = 0; i < c.holds.size(); ++i) EXPECT_EQ(tl.holdsFrom(int(i)), c.holds[i]) << c.what << ", segment " << i;
         EXPECT_FALSE(tl.holdsFrom(int(c.times.size()) - 1)) << c.what << ": nothing after the last key";
         EXPECT_EQ(tl.isConstant(), c.constant) << c.what;
+        // At the last key: that key's own bits, shortcut or not.
+        float after[2];
+        ASSERT_TRUE(tl.sample(c.times.back(), after));
+        for (size_t k = 0; k < 2; ++k)
+            EXPECT_EQ(std::bit_cast<uint32_t>(after[k]), std::bit_cast<uint32_t>(c.values[c.values.size() - 2 + k]))
+                << c.what << ", value " << k;
         tl.prepare(false);
         for (size_t i = 0; i < c.holds.size(); ++i) EXPECT_FALSE(tl.holdsFrom(int(i))) << c.what << " without shortcuts";
         EXPECT_FALSE(tl.isConstant()) << c.what << " without shortcuts";
