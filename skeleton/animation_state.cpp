@@ -433,7 +433,7 @@ void AnimationState::applyRotate(const Timeline& tl, Skeleton& sk, float time, f
         } else {
             const int next = rt.isConstant() ? 1 : rt.nextFrame(time);
             float prev = rt.values[size_t(next - 1)];
-            if (rt.isConstant() || rt.holdsFrom(next - 1)) {
+            if (rt.holdsFrom(next - 1)) {  // a constant timeline holds from its first key
                 r2 = prev + setup;  // prev + (a zero) + setup
             } else {
                 float p = rt.percentAt(next, time);
