@@ -112,6 +112,23 @@ TEST_F(Fixture, UnscheduleOneOrAll) {
     EXPECT_EQ(keyed, 5);
 }
 
+// A keyed timer needs a node, a call-back and a key; short of any of them nothing is scheduled
+// (and nothing runs later).
+TEST_F(Fixture, AKeyedTimerShortOfANodeACallBackOrAKeyIsRefused) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    Node* n = addNode();
+    int runs = 0;
+    auto count = [&](float) { ++runs; };
+    scheduler->schedule(nullptr, "orphan", count, 0, kRepeatForever, 0);
+    scheduler->schedule(n, "nothing", Scheduler::Callback{}, 0, kRepeatForever, 0);
+    scheduler->schedule(n, "", count, 0, kRepeatForever, 0);
+    EXPECT_FALSE(scheduler->isScheduled(nullptr, "orphan"));
+    EXPECT_FALSE(scheduler->isScheduled(n, "nothing"));
+    EXPECT_FALSE(scheduler->isScheduled(n, ""));
+    frames(2);
+    EXPECT_EQ(runs, 0);
+}
+
 TEST_F(Fixture, ACallBackCanUnscheduleItself) {
     std::vector<int> runs;
     auto* t = Ticker::create(&runs, this);

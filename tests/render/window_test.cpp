@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <vector>
 #include <unistd.h>
@@ -263,6 +264,9 @@ TEST(Window, EachDrawingPathShowsTheSceneAndWritesItsFrameStats) {
             double work = -1, present = -1, period = -1;
             char extra = 0;
             ASSERT_EQ(std::sscanf(line.c_str(), "%d %lf %lf %lf %c", &frame, &work, &present, &period, &extra), 4) << line;
+            // Milliseconds to the microsecond, which the tools that read the file expect.
+            static const std::regex kLine(R"(\d+( \d+\.\d{3}){3})");
+            EXPECT_TRUE(std::regex_match(line, kLine)) << line;
             EXPECT_EQ(frame, lines);
             EXPECT_GE(work, 0);
             EXPECT_GE(present, 0);
