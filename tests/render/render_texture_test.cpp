@@ -52,6 +52,21 @@ private:
 
 }  // namespace
 
+// A canvas is at least one pixel and at most the largest picture on each side.
+TEST(RenderTexture, ACanvasSizeIsKeptWithinOneAndTheLargestPicture) {
+    struct Case {
+        int w, h, wantW, wantH;
+    } cases[] = {{5, 3, 5, 3}, {0, 3, 1, 3}, {5, -2, 5, 1}, {1, 1, 1, 1}, {kMaxTextureSide + 1, 2, kMaxTextureSide, 2}};
+    for (const Case& c : cases) {
+        RenderTexture* rt = RenderTexture::create(c.w, c.h);
+        ASSERT_NE(rt, nullptr) << c.w << " x " << c.h;
+        EXPECT_EQ(rt->getTexture()->getPixelsWide(), c.wantW) << c.w << " x " << c.h;
+        EXPECT_EQ(rt->getTexture()->getPixelsHigh(), c.wantH) << c.w << " x " << c.h;
+        EXPECT_EQ(rt->getContentSize().width, static_cast<float>(c.wantW));
+    }
+    AutoreleasePool::drain();
+}
+
 TEST(RenderTexture, ErasingStampMultipliesAlphaByOneMinusItsAlpha) {
     struct Case { const char* name; uint8_t stampAlpha; int stamps; uint8_t wantAlpha; };
     const Case cases[] = {
